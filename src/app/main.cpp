@@ -1,0 +1,47 @@
+#include "app/AppPaths.h"
+#include "send/EnvoiFrm.h"
+
+#include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+#include <csignal>
+#include <curl/curl.h>
+
+namespace {
+
+// Qt's own dialogs and standard buttons speak French like the rest of the program.
+void InstallFrenchTranslation(QApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (translator->load(QLocale(QLocale::French, QLocale::France), QStringLiteral("qtbase"),
+                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(translator);
+}
+
+// The program takes one path per start, whole: a path with blanks given unquoted arrives as
+// several arguments.
+QString CommandLinePath(const QStringList& arguments) {
+    return arguments.mid(1).join(QLatin1Char(' '));
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    curl_global_init(CURL_GLOBAL_ALL);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrane"));
+    InstallFrenchTranslation(app);
+    kestrane::InitAppPaths();
+
+    const QString commandLine = CommandLinePath(QApplication::arguments());
+    Q_UNUSED(commandLine) // taken into the send list by the main window
+
+    kestrane::EnvoiFrm window;
+    window.RestorePlacement();
+    window.show();
+    const int code = QApplication::exec();
+    curl_global_cleanup();
+    return code;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kestrane {
+
+// Files written by the Windows version of the program are in Windows-1252; ours are UTF-8.
+// Reading accepts both: UTF-8 when the bytes are valid UTF-8, otherwise Windows-1252.
+QString DecodeFileText(const QByteArray& bytes);
+
+bool IsValidUtf8(const QByteArray& bytes);
+
+// Windows-1252 with the five unassigned bytes mapped to the C1 control of the same value, as
+// Windows itself does, so that every byte sequence decodes and encodes back unchanged.
+QString FromWindows1252(const QByteArray& bytes);
+
+// Encodes text as Windows-1252. Returns false (and leaves `out` unspecified) when a character
+// has no Windows-1252 byte.
+bool ToWindows1252(const QString& text, QByteArray& out);
+
+} // namespace kestrane

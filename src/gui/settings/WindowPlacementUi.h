@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+// Window placements kept in the settings file, applied to and taken from real windows.
+namespace kestrane {
+
+// The main window's section only moves it; other windows get their state and, when a width is
+// stored, their normal bounds (a window restored maximised returns to them when restored).
+void RestoreWindowPlacement(const QString& section, QWidget* window);
+void SaveWindowPlacement(const QString& section, QWidget* window);
+// Moves the window so that it lies inside its screen's work area (top and left first, then
+// bottom and right).
+void KeepInWorkArea(QWidget* window);
+
+} // namespace kestrane

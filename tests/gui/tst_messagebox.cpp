@@ -1,0 +1,131 @@
+// Messages centred over their owner, the test hook, and the progress bars.
+#include "ui/MessageBox.h"
+#include "ui/ProgressBar.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Runs `check` on the message box once it is shown, then presses `button` on it.
+void WhenBoxShows(std::function<void(QMessageBox*)> check, QMessageBox::StandardButton button) {
+    QTimer::singleShot(0, [check, button] {
+        QMessageBox* box = nullptr;
+        QTRY_VERIFY((box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())));
+        QTRY_VERIFY(box->isVisible());
+        check(box);
+        box->button(button)->click();
+    });
+}
+
+} // namespace
+
+class TestMessageBox : public QObject {
+    Q_OBJECT
+private slots:
+    void centredOnASmallOwnerEvenOffScreen_data() {
+        QTest::addColumn<QPoint>("ownerPos");
+        QTest::newRow("middle of the screen") << QPoint(300, 200);
+        QTest::newRow("near the left edge") << QPoint(-150, 10);
+    }
+    void centredOnASmallOwnerEvenOffScreen() {
+        QFETCH(QPoint, ownerPos);
+        QWidget owner;
+        owner.setGeometry(QRect(ownerPos, QSize(200, 120)));
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+
+        QPoint centre;
+        QString title;
+        QString text;
+        WhenBoxShows(
+            [&](QMessageBox* box) {
+                centre = box->frameGeometry().center();
+                title = box->windowTitle();
+                text = box->text();
+            },
+            QMessageBox::Ok);
+        const int answer = CenteredMessageBox(&owner, u"Fichier envoyé."_s, 64, QString());
+
+        QCOMPARE(answer, MsgResult::kOk);
+        QCOMPARE(title, u"Message"_s);
+        QCOMPARE(text, u"Fichier envoyé."_s);
+        QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 2,
+                 qPrintable(u"box centre %1,%2"_s.arg(centre.x()).arg(centre.y())));
+    }
+
+    void buttonsAndAnswers_data() {
+        QTest::addColumn<int>("style");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("OK/Cancel, Cancel") << 33 << int(QMessageBox::Cancel) << MsgResult::kCancel;
+        QTest::newRow("OK/Cancel, OK") << 33 << int(QMessageBox::Ok) << MsgResult::kOk;
+        QTest::newRow("Yes/No, Yes") << 36 << int(QMessageBox::Yes) << MsgResult::kYes;
+        QTest::newRow("Yes/No, No") << 36 << int(QMessageBox::No) << MsgResult::kNo;
+        QTest::newRow("exclamation OK") << 48 << int(QMessageBox::Ok) << MsgResult::kOk;
+    }
+    void buttonsAndAnswers() {
+        QFETCH(int, style);
+        QFETCH(int, press);
+        QFETCH(int, expected);
+        QWidget owner;
+        owner.show();
+        WhenBoxShows([](QMessageBox*) {}, static_cast<QMessageBox::StandardButton>(press));
+        QCOMPARE(CenteredMessageBox(&owner, u"Question ?"_s, style, u"Titre"_s), expected);
+    }
+
+    void escapeCancelsOrSaysNo() {
+        QWidget owner;
+        owner.show();
+        for (const auto& [style, expected] :
+             {std::pair{33, MsgResult::kCancel}, std::pair{36, MsgResult::kNo}}) {
+            QTimer::singleShot(0, [] {
+                QTRY_VERIFY(QApplication::activeModalWidget());
+                QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+            });
+            QCOMPARE(CenteredMessageBox(&owner, u"?"_s, style), expected);
+        }
+    }
+
+    void hookAnswersAndRecords() {
+        QWidget owner;
+        MessageBoxHook hook;
+        hook.SetNextAnswer(MsgResult::kNo);
+        QCOMPARE(CenteredMessageBox(&owner, u"Supprimer ?"_s, 36, u"Profil"_s), MsgResult::kNo);
+        // Without a queued answer the style's default button answers.
+        QCOMPARE(CenteredMessageBox(&owner, u"Supprimer ?"_s, 36 + 256, QString()), MsgResult::kNo);
+        QCOMPARE(CenteredMessageBox(nullptr, u"Info"_s, 64, QString()), MsgResult::kOk);
+        QCOMPARE(hook.Messages().size(), 3);
+        QCOMPARE(hook.Messages()[0].text, u"Supprimer ?"_s);
+        QCOMPARE(hook.Messages()[0].title, u"Profil"_s);
+        QCOMPARE(hook.Messages()[0].owner.data(), &owner);
+        QCOMPARE(hook.Messages()[1].title, u"Message"_s);
+        QCOMPARE(hook.Messages()[2].style, 64);
+    }
+
+    void progressBars() {
+        QWidget window;
+        window.resize(400, 200);
+        ProgressBarHandle bar = CreateProgressBar(&window, 8, 20, 300, QColor(0, 205, 0));
+        QVERIFY(bar);
+        QCOMPARE(bar->geometry(), QRect(8, 20, 300, 16));
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        SetProgressBar(bar, 37);
+        QCOMPARE(bar->value(), 37);
+        SetProgressBar(bar, 250);
+        QCOMPARE(bar->value(), 100);
+        DestroyProgressBar(bar);
+        QVERIFY(!bar);
+        DestroyProgressBar(bar); // a second time is harmless
+        SetProgressBar(bar, 10);
+        QVERIFY(window.findChildren<QProgressBar*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestMessageBox)
+#include "tst_messagebox.moc"

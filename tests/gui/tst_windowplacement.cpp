@@ -1,0 +1,95 @@
+// Window placements restored to and saved from real windows, and the main window's start.
+#include "send/EnvoiFrm.h"
+#include "settings/Settings.h"
+#include "settings/WindowPlacementUi.h"
+
+#include <QScreen>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+class TestWindowPlacement : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+private slots:
+    void init() {
+        m_dir = std::make_unique<QTemporaryDir>();
+        SetSettingsPath(m_dir->filePath(u"Kestrane.ini"_s));
+    }
+
+    void restoresSavedBounds() {
+        QWidget window;
+        window.setGeometry(10, 10, 300, 200);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WriteSetting(u"Prm_SiteFtp"_s, u"WindowState"_s, u"1"_s); // minimised comes back normal
+        WriteSetting(u"Prm_SiteFtp"_s, u"Left"_s, u"1500"_s);
+        WriteSetting(u"Prm_SiteFtp"_s, u"Top"_s, u"750"_s);
+        WriteSetting(u"Prm_SiteFtp"_s, u"Width"_s, u"6000"_s);
+        WriteSetting(u"Prm_SiteFtp"_s, u"Height"_s, u"4500"_s);
+        RestoreWindowPlacement(u"Prm_SiteFtp"_s, &window);
+        QCOMPARE(window.frameGeometry(), QRect(100, 50, 400, 300));
+        QVERIFY(!window.isMinimized());
+
+        window.move(120, 60);
+        SaveWindowPlacement(u"Prm_SiteFtp"_s, &window);
+        QCOMPARE(ReadSetting(u"Prm_SiteFtp"_s, u"Left"_s), u"1800"_s);
+        QCOMPARE(ReadSetting(u"Prm_SiteFtp"_s, u"WindowState"_s), u"0"_s);
+    }
+
+    void noWidthKeepsTheDesignedBounds() {
+        QWidget window;
+        window.setGeometry(20, 30, 300, 200);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Left"_s, u"1500"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Width"_s, u"0"_s);
+        RestoreWindowPlacement(u"Prm_JournalActivite"_s, &window);
+        QCOMPARE(window.geometry(), QRect(20, 30, 300, 200));
+    }
+
+    void maximisedKeepsItsNormalBounds() {
+        QWidget window;
+        window.show();
+        WriteSetting(u"Prm_EditerTxt"_s, u"WindowState"_s, u"2"_s);
+        WriteSetting(u"Prm_EditerTxt"_s, u"Left"_s, u"1500"_s);
+        WriteSetting(u"Prm_EditerTxt"_s, u"Top"_s, u"1500"_s);
+        WriteSetting(u"Prm_EditerTxt"_s, u"Width"_s, u"3000"_s);
+        WriteSetting(u"Prm_EditerTxt"_s, u"Height"_s, u"3000"_s);
+        RestoreWindowPlacement(u"Prm_EditerTxt"_s, &window);
+        QVERIFY(window.windowState() & Qt::WindowMaximized);
+        SaveWindowPlacement(u"Prm_EditerTxt"_s, &window);
+        QCOMPARE(ReadSetting(u"Prm_EditerTxt"_s, u"WindowState"_s), u"2"_s);
+        QCOMPARE(ReadSetting(u"Prm_EditerTxt"_s, u"Width"_s), u"3000"_s);
+    }
+
+    void mainWindowOffScreenComesBackInside() {
+        WriteSetting(u"Prm_Kestrane"_s, u"Left"_s, u"30000"_s);
+        WriteSetting(u"Prm_Kestrane"_s, u"Top"_s, u"150"_s);
+        WriteSetting(u"Prm_Kestrane"_s, u"Width"_s, u"99999"_s); // never read for the main window
+        EnvoiFrm window;
+        window.RestorePlacement();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect area = window.screen()->availableGeometry();
+        QTRY_COMPARE(window.frameGeometry().right(), area.right());
+        QCOMPARE(window.frameGeometry().top(), 10);
+        QCOMPARE(window.width(), 417);
+
+        window.close();
+        QVERIFY(ReadIntSetting(u"Prm_Kestrane"_s, u"Left"_s) < 30000);
+        QCOMPARE(ReadSetting(u"Prm_Kestrane"_s, u"Top"_s), u"150"_s);
+    }
+
+    void mainWindowCaption() {
+        EnvoiFrm window;
+        QVERIFY(window.windowTitle().startsWith(u"Kestrane - Version "_s));
+        QVERIFY(QRegularExpression(u"^Kestrane - Version \\d+\\.\\d\\d$"_s)
+                    .match(window.windowTitle())
+                    .hasMatch());
+    }
+};
+
+QTEST_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"

@@ -1,0 +1,105 @@
+#include "TestFtpServer.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+const QString kVsftpdUser = QStringLiteral("kestraneftp");
+const QString kPassword = QStringLiteral("Kes-test-42");
+constexpr int kStartTimeoutMs = 20000;
+
+QString FixtureScript(TestFtpServer::Kind kind) {
+    const QString name = kind == TestFtpServer::Kind::Pyftpdlib
+                             ? QStringLiteral("pyftpd_server.py")
+                             : QStringLiteral("vsftpd_server.py");
+    return QDir(QStringLiteral(KESTRANE_FIXTURES_DIR)).filePath(name);
+}
+
+} // namespace
+
+TestFtpServer::TestFtpServer(Kind kind) : m_kind(kind) {}
+
+TestFtpServer::~TestFtpServer() {
+    Stop();
+}
+
+QString TestFtpServer::KindName(Kind kind) {
+    return kind == Kind::Pyftpdlib ? QStringLiteral("pyftpdlib") : QStringLiteral("vsftpd");
+}
+
+QString TestFtpServer::User() const {
+    return m_kind == Kind::Vsftpd ? kVsftpdUser : QStringLiteral("kestrane");
+}
+
+QString TestFtpServer::Password() const {
+    return kPassword;
+}
+
+QString TestFtpServer::RootPath() const {
+    return m_dir ? m_dir->filePath(QStringLiteral("root")) : QString();
+}
+
+QString TestFtpServer::Url(const QString& path) const {
+    return QStringLiteral("ftp://%1:%2/%3").arg(Host()).arg(m_port).arg(path);
+}
+
+bool TestFtpServer::Start(QString* error) {
+    const auto failed = [&](const QString& why) {
+        if (error)
+            *error = KindName(m_kind) + QStringLiteral(": ") + why;
+        Stop();
+        return false;
+    };
+
+    m_dir =
+        std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/kestrane-ftp-XXXXXX"));
+    if (!m_dir->isValid() || !QDir(m_dir->path()).mkdir(QStringLiteral("root")))
+        return failed(QStringLiteral("cannot create the served folder"));
+    // The vsftpd user must be able to reach its root through the temporary folder.
+    QFile::setPermissions(m_dir->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup |
+                                             QFile::ExeGroup);
+
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(QStringLiteral("/usr/bin/python3"),
+                    {FixtureScript(m_kind), RootPath(), User(), Password()});
+    if (!m_process.waitForStarted(kStartTimeoutMs))
+        return failed(QStringLiteral("cannot run /usr/bin/python3"));
+
+    const QDeadlineTimer deadline(kStartTimeoutMs);
+    while (!deadline.hasExpired()) {
+        if (!m_process.canReadLine() &&
+            !m_process.waitForReadyRead(static_cast<int>(deadline.remainingTime())))
+            break;
+        while (m_process.canReadLine()) {
+            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+            if (line.startsWith(QLatin1String("READY "))) {
+                m_port = static_cast<quint16>(line.mid(6).toUInt());
+                return true;
+            }
+            if (line.startsWith(QLatin1String("FAILED ")))
+                return failed(line.mid(7));
+        }
+    }
+    return failed(QStringLiteral("the server did not start"));
+}
+
+void TestFtpServer::Stop() {
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(2000);
+        }
+    }
+    m_port = 0;
+}
+
+void TestFtpServer::GrantFilesToServer() {
+    if (m_kind != Kind::Vsftpd || !m_dir)
+        return;
+    QProcess::execute(QStringLiteral("chown"),
+                      {QStringLiteral("-R"), kVsftpdUser + QLatin1Char(':'), RootPath()});
+}

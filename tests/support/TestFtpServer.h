@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+// A real FTP server on 127.0.0.1 serving a fresh temporary folder to one user with a password,
+// started by a test and stopped when the object goes away.
+class TestFtpServer {
+public:
+    enum class Kind { Pyftpdlib, Vsftpd };
+
+    explicit TestFtpServer(Kind kind);
+    ~TestFtpServer();
+    TestFtpServer(const TestFtpServer&) = delete;
+    TestFtpServer& operator=(const TestFtpServer&) = delete;
+
+    static QString KindName(Kind kind);
+
+    // Starts the server and waits until it listens. On failure returns false with the reason.
+    bool Start(QString* error = nullptr);
+    void Stop();
+
+    Kind GetKind() const { return m_kind; }
+    QString Host() const { return QStringLiteral("127.0.0.1"); }
+    quint16 Port() const { return m_port; }
+    QString User() const;
+    QString Password() const;
+    // The local folder the server serves as the user's root.
+    QString RootPath() const;
+    // "ftp://127.0.0.1:PORT/" followed by `path`.
+    QString Url(const QString& path = {}) const;
+
+    // Files a test put into the root by hand become the server user's, so that the server may
+    // change and delete them (vsftpd serves as a system user; pyftpdlib needs nothing).
+    void GrantFilesToServer();
+
+private:
+    Kind m_kind;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+};
