@@ -1,5 +1,6 @@
 #include "app/AppPaths.h"
 #include "send/EnvoiFrm.h"
+#include "send/SingleInstance.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -32,13 +33,19 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
+    const QString commandLine = CommandLinePath(QApplication::arguments());
+
+    // A later start hands its command line to the running instance and ends at once.
+    kestrane::SingleInstance instance(kestrane::DataFolder());
+    if (!instance.Claim(commandLine))
+        return 0;
+
     InstallFrenchTranslation(app);
     kestrane::InitAppPaths();
 
-    const QString commandLine = CommandLinePath(QApplication::arguments());
-    Q_UNUSED(commandLine) // taken into the send list by the main window
-
-    kestrane::EnvoiFrm window;
+    kestrane::EnvoiFrm window(commandLine);
+    QObject::connect(&instance, &kestrane::SingleInstance::handOverReceived, &window,
+                     &kestrane::EnvoiFrm::ReceiveHandOver);
     window.RestorePlacement();
     window.show();
     const int code = QApplication::exec();

@@ -1,24 +1,159 @@
 #pragma once
 
+#include "ui/ProgressBar.h"
+
 #include <QMainWindow>
+#include <QMap>
+#include <QTimer>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
 
 namespace kestrane {
 
-// The program's main window, open for the whole run.
+class SendListModel;
+class SendListView;
+
+// What the send list holds: the main button's meaning follows it.
+enum class SendState { Empty = 0, Files = 1, Sending = 2 };
+
+// The program's main window, open for the whole run: the current profile, the send list, the
+// options and, while a send runs, its progress. Every other window is opened from here.
 class EnvoiFrm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit EnvoiFrm(QWidget* parent = nullptr);
+    // `commandLine` is the one path given to this start, taken into the send list at the first
+    // activation.
+    explicit EnvoiFrm(const QString& commandLine = {}, QWidget* parent = nullptr);
+    ~EnvoiFrm() override;
 
     // Restores the stored position and keeps the window inside the screen's work area.
     void RestorePlacement();
+
+    // Send list
+    void SelectFichier(const QString& path, bool immediate);
+    void CompleteAdd();
+    void RemoveItems(bool sentOnly);
+    void ClearList();
+    void ConfirmClearList();
+    void PickFiles();
+    void MoveItem(int mode);
+    void UpdateTotals();
+    void UpdateListMenu();
+    // Files dropped on the list or handed over by a later start.
+    void AddDroppedPaths(const QStringList& paths);
+    void ReceiveHandOver(const QString& text);
+    // The interval of the deferred completion (2 s; shorter in tests).
+    void SetCompletionInterval(int milliseconds);
+    SendListModel* SendListRows() const { return m_model; }
+
+    // Window states and options
+    void SetIdle(bool idle);
+    bool IsIdle() const { return m_idle; }
+    void LoadOptions();
+    void ApplyPrefPanel();
+    void TogglePrefPanel();
+    void ShowProfile();
+    void SelectProfile(const QString& name);
+    static void SetOnTop(QWidget* window, bool onTop);
+    // Shows a child window modally, out of the always-on-top layer while it is open; returns
+    // its result.
+    int RunModal(class QDialog* window);
+
+    // Profiles
+    void ChooseProfile();
+    void EditProfile();
+    void AddProfile();
+    void RenameProfile();
+    void DeleteProfile();
+
+    // The upload run, started by the main button when files are listed.
+    void SendList();
+
+    SendState GetSendState() const { return m_sendState; }
+    void SetSendState(SendState state) { m_sendState = state; }
+    const QString& Selection() const { return m_selection; }
+    void SetSelection(const QString& text) { m_selection = text; }
+    bool QuickBrowse() const { return m_quickBrowse; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool m_firstShowDone = false;
+    void BuildUi();
+    void BuildMenus();
+    void ConnectCommands();
+    QWidget* BuildProfileFrame();
+    QWidget* BuildConnectionFrame();
+    QWidget* BuildSendListFrame();
+    QWidget* BuildPreferencesFrame();
+    QWidget* BuildProgressPanel();
+    QWidget* BuildButtonRow();
+
+    QSize FittedSize(int designedHeight);
+    void FirstActivation();
+    void MainButtonClicked();
+    bool CheckIsFile();
+    void SetOption(const char* key, bool value);
+    void FillProfileList(const QString& wanted);
+    // Asks for a profile name; empty when cancelled or refused (the message already shown).
+    QString AskProfileName(const QString& title, const QString& current);
+    void DeleteTempFiles();
+    QList<int> SelectedRows() const;
+    int CurrentRow() const;
+    void SelectRow(int row);
+
+    QString m_commandLine;
+    QString m_lastFile;
+    QString m_selection;
+    QString m_addressList;
+    bool m_firstActivationDone = false;
+    bool m_idle = true;
+    bool m_quickBrowse = false;
+    bool m_fillingProfiles = false;
+    SendState m_sendState = SendState::Empty;
+
+    // Options
+    bool m_avantPlan = false;
+    bool m_maskPref = false;
+    bool m_autoFtp = false;
+    bool m_autoCorrect = false;
+    bool m_autoClose = false;
+    bool m_copyClip = false;
+    qint64 m_debitStd = 0;
+
+    SendListModel* m_model = nullptr;
+    SendListView* m_list = nullptr;
+    QTimer m_timer1;
+    QComboBox* m_profiles = nullptr;
+    QLineEdit* m_account = nullptr;
+    QLineEdit* m_destination = nullptr;
+    QLabel* m_totals = nullptr;
+    QGroupBox* m_prefFrame = nullptr;
+    QGroupBox* m_connectionFrame = nullptr;
+    QWidget* m_progressPanel = nullptr;
+    QCheckBox* m_avantPlanChk = nullptr;
+    QCheckBox* m_autoFtpChk = nullptr;
+    QCheckBox* m_autoCorrectChk = nullptr;
+    QCheckBox* m_autoCloseChk = nullptr;
+    QCheckBox* m_copyClipChk = nullptr;
+    QLabel* m_majImg = nullptr;
+    QList<QLabel*> m_titleLabels;
+    QList<QLabel*> m_progressLabels;
+    QMap<int, QToolButton*> m_buttons;   // Bouton(1..14)
+    QPushButton* m_mainButton = nullptr; // Bouton(0)
+    QList<QMenu*> m_menus;
+    QMap<QString, QAction*> m_actions; // by object name: MenuF0, MenuL3, ...
+    ProgressBarHandle m_fileBar;
+    ProgressBarHandle m_totalBar;
 };
 
 } // namespace kestrane

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace kestrane {
+
+// The profile that always exists; its section also holds every global option.
+inline constexpr char16_t kStandardProfileName[] = u"Profil standard";
+
+// A named set of FTP connection parameters, stored as one section of the settings file.
+struct ConnectionProfile {
+    QString name;
+    QString server;
+    int port = 0; // 0: the default FTP port
+    QString login;
+    QString password; // plain in memory, scrambled in the file
+    QString subdomain;
+    QString publicAddress;
+    bool fullPaths = false;
+    QString destination;  // remote folder, "/"-separated
+    QString description;  // may hold line breaks ("\n")
+    int transferMode = 0; // 0 passive, 1 active
+    bool timeZoneOn = true;
+    int timeZoneOffset = 0; // hours
+
+    bool IsPassive() const { return transferMode == 0; }
+};
+
+// The one in-memory profile that every connection takes its parameters from.
+ConnectionProfile& CurrentProfile();
+
+// "[sub] login@server", the bracket part only when there is a subdomain.
+QString AccountLabel(const ConnectionProfile& profile);
+QString AccountLabel();
+
+// Names of the profile sections, in file order; "Profil standard" alone when there is none.
+QStringList ListProfileNames();
+
+// The name stored as the current profile ("Profil"), "Profil standard" when none.
+QString StoredCurrentProfileName();
+
+// Reads the section named by profile.name into the other fields.
+void LoadProfile(ConnectionProfile& profile);
+// Writes "Profil" and every field, in the stored order.
+void SaveProfile(const ConnectionProfile& profile);
+
+// The description's line breaks are kept on one line as "~".
+QString EscapeDescription(const QString& description);
+QString UnescapeDescription(const QString& stored);
+
+// "FuseauHoraire": "N/A" when the adjustment is off, else the offset.
+QString EncodeTimeZone(bool on, int offset);
+void DecodeTimeZone(const QString& stored, bool& on, int& offset);
+
+// Settings files written before passwords were scrambled are converted once: every stored
+// password is written back scrambled and "CryptagePW" is set.
+void ConvertStoredPasswordsOnce();
+
+// Why a new profile name is refused.
+enum class ProfileNameCheck { Accepted, Forbidden, Exists };
+// The name as the user typed it, with its first letter upper-cased.
+QString CapitalizeFirst(const QString& name);
+ProfileNameCheck CheckProfileName(const QString& name, const QStringList& existing);
+
+} // namespace kestrane

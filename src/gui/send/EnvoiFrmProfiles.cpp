@@ -1,0 +1,126 @@
+// The main window's profile commands: choose, edit, add, rename, delete.
+#include "profiles/ChangeProfilFrm.h"
+#include "profiles/ConnectionProfile.h"
+#include "profiles/Parametrage.h"
+#include "send/EnvoiFrm.h"
+#include "settings/Settings.h"
+#include "site/NewDossierFrm.h"
+#include "ui/MessageBox.h"
+
+#include <QComboBox>
+
+namespace kestrane {
+
+namespace {
+const QString kStandard = QString::fromUtf16(kStandardProfileName);
+} // namespace
+
+void EnvoiFrm::ChooseProfile() {
+    m_selection = CurrentProfile().name;
+    QStringList names;
+    for (int i = 0; i < m_profiles->count(); ++i)
+        names.append(m_profiles->itemText(i));
+    ChangeProfilFrm chooser(names, m_selection, this);
+    RunModal(&chooser);
+    if (!chooser.Tag().isEmpty()) {
+        m_selection = chooser.Selection();
+        SelectProfile(m_selection);
+    }
+}
+
+void EnvoiFrm::EditProfile() {
+    Parametrage editor(this);
+    editor.Fill(CurrentProfile());
+    RunModal(&editor);
+    if (editor.Tag() == QLatin1String("1")) {
+        SaveEditorFields(CurrentProfile().name, editor.Fields());
+        LoadOptions();
+        // The profile was reloaded under the same name: show what was saved.
+        ConnectionProfile& profile = CurrentProfile();
+        LoadProfile(profile);
+        ShowProfile();
+    }
+}
+
+QString EnvoiFrm::AskProfileName(const QString& title, const QString& current) {
+    const QString typed =
+        NewDossierFrm::AskName(this, title, QStringLiteral("Nom du profil"), current);
+    if (typed.isEmpty())
+        return QString();
+    const QString name = CapitalizeFirst(typed);
+    if (name == current)
+        return name;
+    QStringList listed;
+    for (int i = 0; i < m_profiles->count(); ++i)
+        listed.append(m_profiles->itemText(i));
+    switch (CheckProfileName(name, listed)) {
+    case ProfileNameCheck::Forbidden:
+        CenteredMessageBox(this, QStringLiteral("Nom de profil interdit !"), MsgStyle::kInformation,
+                           title);
+        return QString();
+    case ProfileNameCheck::Exists:
+        CenteredMessageBox(this, QStringLiteral("Ce nom de profil existe déjà !"),
+                           MsgStyle::kInformation, title);
+        return QString();
+    case ProfileNameCheck::Accepted:
+        break;
+    }
+    return name;
+}
+
+void EnvoiFrm::AddProfile() {
+    const QString title = QStringLiteral("Ajouter un nouveau profil de connexion");
+    const QString name = AskProfileName(title, QString());
+    if (name.isEmpty())
+        return;
+    // The new profile starts as a copy of the one that was current.
+    ConnectionProfile& profile = CurrentProfile();
+    profile.name = name;
+    SaveProfile(profile);
+    FillProfileList(name);
+    ShowProfile();
+    EditProfile();
+}
+
+void EnvoiFrm::RenameProfile() {
+    const QString title = QStringLiteral("Renommer le profil de connexion");
+    ConnectionProfile& profile = CurrentProfile();
+    if (profile.name == kStandard) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Le profil '") + kStandard +
+                               QStringLiteral("' ne doit pas être renommé !"),
+                           MsgStyle::kInformation, title);
+        return;
+    }
+    const QString name = AskProfileName(title, profile.name);
+    if (name.isEmpty() || name == profile.name)
+        return;
+    WriteSetting(profile.name, QString(), QString());
+    profile.name = name;
+    SaveProfile(profile);
+    FillProfileList(name);
+    ShowProfile();
+}
+
+void EnvoiFrm::DeleteProfile() {
+    const QString title = QStringLiteral("Effacement d'un profil de connexion");
+    ConnectionProfile& profile = CurrentProfile();
+    if (profile.name == kStandard) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Le profil '") + kStandard +
+                               QStringLiteral("' ne doit pas être effacé !"),
+                           MsgStyle::kInformation, title);
+        return;
+    }
+    const int answer = CenteredMessageBox(this,
+                                          QStringLiteral("Voulez-vous effacer le profil '") +
+                                              profile.name + QStringLiteral("' ?"),
+                                          MsgStyle::kOkCancel | MsgStyle::kQuestion, title);
+    if (answer != MsgResult::kOk)
+        return;
+    WriteSetting(profile.name, QString(), QString());
+    profile.name.clear();
+    LoadOptions();
+}
+
+} // namespace kestrane

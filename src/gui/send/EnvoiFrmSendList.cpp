@@ -1,0 +1,226 @@
+// The send list of the main window: adding, completing, removing and ordering its files.
+#include "profiles/ConnectionProfile.h"
+#include "send/EnvoiFrm.h"
+#include "send/SendListModel.h"
+#include "send/SendListView.h"
+#include "settings/PathHelpers.h"
+#include "settings/Settings.h"
+#include "ui/MessageBox.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kestrane {
+
+namespace {
+const QString kStandard = QString::fromUtf16(kStandardProfileName);
+} // namespace
+
+void EnvoiFrm::SetCompletionInterval(int milliseconds) {
+    m_timer1.setInterval(milliseconds);
+}
+
+void EnvoiFrm::SelectFichier(const QString& path, bool immediate) {
+    m_timer1.stop();
+    m_lastFile = LongPathName(path);
+    if (m_model->Queue().Contains(m_lastFile) || m_lastFile.isEmpty()) {
+        if (!immediate)
+            m_timer1.start();
+        return;
+    }
+    m_model->Add(m_lastFile);
+    if (immediate) {
+        m_model->ReadSize(m_model->rowCount() - 1);
+        UpdateTotals();
+        m_sendState = SendState::Files;
+        SetIdle(true);
+    } else {
+        m_timer1.start();
+    }
+}
+
+void EnvoiFrm::CompleteAdd() {
+    m_timer1.stop();
+    m_model->ReadAllSizes();
+    UpdateTotals();
+    m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
+    SetIdle(true);
+    if (m_autoFtp && m_sendState == SendState::Files)
+        MainButtonClicked();
+}
+
+bool EnvoiFrm::CheckIsFile() {
+    const QFileInfo info(m_lastFile);
+    if (!m_lastFile.isEmpty() && info.isFile() && !info.isHidden())
+        return true;
+    CenteredMessageBox(this, QStringLiteral("Vous ne pouvez transférer que des fichiers !"),
+                       MsgStyle::kInformation, windowTitle());
+    m_lastFile.clear();
+    return false;
+}
+
+void EnvoiFrm::AddDroppedPaths(const QStringList& paths) {
+    if (m_sendState == SendState::Sending)
+        return;
+    QStringList accepted;
+    for (const QString& path : paths) {
+        m_lastFile = path;
+        if (CheckIsFile())
+            accepted.append(LongPathName(path));
+    }
+    // One change of the list for the whole drop: thousands of files at once stay quick.
+    const int before = m_model->rowCount();
+    m_model->AddAll(accepted);
+    for (int row = before; row < m_model->rowCount(); ++row)
+        m_model->ReadSize(row);
+    UpdateTotals();
+    m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
+    SetIdle(true);
+    if (m_model->rowCount() > 0 && m_autoFtp)
+        MainButtonClicked();
+}
+
+void EnvoiFrm::ReceiveHandOver(const QString& text) {
+    // A later start also asks this window to come forward, even with nothing to add.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    if (m_sendState == SendState::Sending || text.isEmpty())
+        return;
+    // Only an existing file may reach the list; anything else is dropped without a word, as
+    // the start that sent it has already ended.
+    const QFileInfo info(text);
+    if (!info.isFile() || info.isHidden())
+        return;
+    SelectFichier(text, false);
+}
+
+void EnvoiFrm::PickFiles() {
+    QString folder = ParentPath(m_lastFile, LocalSeparator());
+    if (m_lastFile.isEmpty())
+        folder = ReadSetting(kStandard, QStringLiteral("DossierUL"));
+    if (folder.isEmpty())
+        folder = DocumentsFolder();
+
+    QFileDialog dialog(this, QStringLiteral("Sélectionner les fichiers à envoyer"), folder);
+    dialog.setObjectName(QStringLiteral("PickFilesDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QStringLiteral("Tous les fichiers (*)"));
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Sélectionner dans"));
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    dialog.setViewMode(QFileDialog::List);
+    if (RunModal(&dialog) != QDialog::Accepted)
+        return;
+    for (const QString& chosen : dialog.selectedFiles()) {
+        const QString path = LongPathName(chosen);
+        if (path.isEmpty())
+            continue;
+        SelectFichier(path, true);
+        WriteSetting(kStandard, QStringLiteral("DossierUL"), ParentPath(path, LocalSeparator()));
+    }
+    if (m_model->rowCount() > 0 && m_autoFtp)
+        MainButtonClicked();
+}
+
+QList<int> EnvoiFrm::SelectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+        rows.append(index.row());
+    return rows;
+}
+
+int EnvoiFrm::CurrentRow() const {
+    const QList<int> rows = SelectedRows();
+    if (rows.size() == 1)
+        return rows.first();
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() && m_list->selectionModel()->isRowSelected(current.row())
+               ? current.row()
+               : -1;
+}
+
+void EnvoiFrm::SelectRow(int row) {
+    const QModelIndex index = m_model->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                         QItemSelectionModel::Rows);
+    m_list->scrollTo(index);
+}
+
+void EnvoiFrm::RemoveItems(bool sentOnly) {
+    if (m_model->rowCount() == 0)
+        return;
+    if (sentOnly)
+        m_model->RemoveSent();
+    else
+        m_model->RemoveRows(SelectedRows());
+    UpdateTotals();
+    m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
+    SetIdle(true);
+}
+
+void EnvoiFrm::ConfirmClearList() {
+    if (m_model->rowCount() == 0)
+        return;
+    const int answer = CenteredMessageBox(
+        this, QStringLiteral("Voulez-vous effacer la liste des fichiers à envoyer ?"),
+        MsgStyle::kOkCancel | MsgStyle::kQuestion, QStringLiteral("Effacer la liste des envois"));
+    if (answer != MsgResult::kOk)
+        return;
+    ClearList();
+    SetIdle(true);
+}
+
+void EnvoiFrm::ClearList() {
+    m_model->Clear();
+    UpdateTotals();
+    m_sendState = SendState::Empty;
+}
+
+void EnvoiFrm::UpdateListMenu() {
+    const int count = m_model->rowCount();
+    const int selected = CurrentRow(); // 0-based, -1 for none
+    const bool up = count > 1 && selected > 0;
+    const bool down = count > 1 && selected >= 0 && selected < count - 1;
+    m_actions[QStringLiteral("MenuL3")]->setEnabled(up);
+    m_actions[QStringLiteral("MenuL5")]->setEnabled(up);
+    m_actions[QStringLiteral("MenuL4")]->setEnabled(down);
+    m_actions[QStringLiteral("MenuL6")]->setEnabled(down);
+}
+
+void EnvoiFrm::MoveItem(int mode) {
+    const int count = m_model->rowCount();
+    const int selected = CurrentRow();
+    if (count < 2 || selected < 0)
+        return;
+    int target = selected;
+    switch (mode) {
+    case 0:
+        target = selected - 1;
+        break;
+    case 1:
+        target = selected + 1;
+        break;
+    case 2:
+        target = 0;
+        break;
+    default:
+        target = count - 1;
+        break;
+    }
+    if (target < 0 || target >= count)
+        return;
+    m_model->Move(selected, target);
+    SelectRow(target);
+}
+
+void EnvoiFrm::UpdateTotals() {
+    m_totals->setText(TotalsText(m_model->rowCount(), m_model->Queue().TotalSize(), m_debitStd));
+}
+
+} // namespace kestrane

@@ -1,0 +1,291 @@
+// The main window: its states, options, preferences panel and send list.
+#include "ModalHelpers.h"
+#include "TestDataFolder.h"
+#include "profiles/Parametrage.h"
+#include "send/EnvoiFrm.h"
+#include "send/SendListModel.h"
+#include "ui/MessageBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString RowNames(EnvoiFrm& window) {
+    QStringList names;
+    const SendQueue& queue = window.SendListRows()->Queue();
+    for (int i = 0; i < queue.Count(); ++i)
+        names.append(queue.At(i).name);
+    return names.join(u' ');
+}
+
+QPushButton* MainButton(EnvoiFrm& window) {
+    return window.findChild<QPushButton*>(u"Bouton0"_s);
+}
+
+QString Totals(EnvoiFrm& window) {
+    return window.findChild<QLabel*>(u"PanListFtp"_s)->text();
+}
+
+} // namespace
+
+class TestEnvoiFrm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+    QTemporaryDir m_files;
+
+private slots:
+    void init() { m_data = UseFreshDataFolder(); }
+
+    void mainButtonFollowsTheListAndTheBusyState() {
+        EnvoiFrm window;
+        QCOMPARE(window.windowTitle(), NormalCaption());
+        QCOMPARE(MainButton(window)->text(), u"&Fermer"_s);
+        window.SelectFichier(MakeFile(m_files, u"a.txt"_s, 10), true);
+        QCOMPARE(MainButton(window)->text(), u"&Envoyer"_s);
+        QCOMPARE(window.GetSendState(), SendState::Files);
+
+        window.SetSendState(SendState::Sending);
+        window.SetIdle(false);
+        QCOMPARE(MainButton(window)->text(), u"&Annuler"_s);
+        QVERIFY(!window.findChild<QWidget*>(u"Bouton7"_s)->isEnabled());
+        QVERIFY(!window.findChild<QWidget*>(u"ProfilCb"_s)->isEnabled());
+        QVERIFY(!window.findChild<QAction*>(u"MenuF0"_s)->isEnabled()); // no F2 while sending
+        QVERIFY(window.findChild<QWidget*>(u"Bouton9"_s)->isHidden());
+        QVERIFY(window.findChild<QLabel*>(u"LblTitre0"_s)->isVisibleTo(&window));
+        QCOMPARE(window.findChildren<QProgressBar*>().size(), 2);
+
+        window.SetSendState(SendState::Files);
+        window.SetIdle(true);
+        QCOMPARE(MainButton(window)->text(), u"&Envoyer"_s);
+        QVERIFY(window.findChild<QAction*>(u"MenuF0"_s)->isEnabled());
+        QVERIFY(!window.findChild<QLabel*>(u"LblTitre0"_s)->isVisibleTo(&window));
+        QVERIFY(window.findChildren<QProgressBar*>().isEmpty());
+    }
+
+    void preferencesPanel() {
+        WriteSetting(u"Profil standard"_s, u"MaskPref"_s, u"-1"_s);
+        EnvoiFrm window;
+        auto* toggle = window.findChild<QAbstractButton*>(u"Bouton11"_s);
+        auto* frame = window.findChild<QGroupBox*>(u"Cadre2"_s);
+        QVERIFY(frame->isHidden());
+        QCOMPARE(toggle->text(), u"&Afficher les préférences"_s);
+        const int hiddenHeight = window.height();
+        QVERIFY(hiddenHeight >= 496);
+
+        toggle->click();
+        QVERIFY(!frame->isHidden());
+        QCOMPARE(toggle->text(), u"M&asquer les préférences"_s);
+        QVERIFY(window.height() > hiddenHeight);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"MaskPref"_s), u"0"_s);
+        toggle->click();
+        QCOMPARE(window.height(), hiddenHeight);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"MaskPref"_s), u"-1"_s);
+    }
+
+    void optionsAreStoredAtOnce_data() {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("on top") << u"AvantPlanChk"_s << u"AvantPlan"_s;
+        QTest::newRow("auto send") << u"AutoFtpChk"_s << u"AutoFtp"_s;
+        QTest::newRow("correct names") << u"AutoCorrectChk"_s << u"AutoCorrect"_s;
+        QTest::newRow("close") << u"AutoCloseChk"_s << u"AutoClose"_s;
+        QTest::newRow("clipboard") << u"CopyClipChk"_s << u"CopyClip"_s;
+    }
+    void optionsAreStoredAtOnce() {
+        QFETCH(QString, box);
+        QFETCH(QString, key);
+        EnvoiFrm window;
+        auto* check = window.findChild<QCheckBox*>(box);
+        check->click();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, key), u"-1"_s);
+        check->click();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, key), u"0"_s);
+    }
+
+    void alwaysOnTopComesBackAfterAChildWindow() {
+        WriteSetting(u"Profil standard"_s, u"AvantPlan"_s, u"-1"_s);
+        EnvoiFrm window;
+        window.show();
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+        bool onTopWhileOpen = true;
+        WhenModal<Parametrage>([&](Parametrage* editor) {
+            onTopWhileOpen = window.windowFlags() & Qt::WindowStaysOnTopHint;
+            editor->reject();
+        });
+        window.EditProfile();
+        QVERIFY(!onTopWhileOpen);
+        QVERIFY(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    }
+
+    void deferredAdditionsCompleteOnce() {
+        EnvoiFrm window;
+        window.SetCompletionInterval(300);
+        QSignalSpy completed(window.SendListRows(), &QAbstractItemModel::dataChanged);
+        const QString a = MakeFile(m_files, u"a.txt"_s, 1000);
+        const QString b = MakeFile(m_files, u"b.txt"_s, 2000);
+        const QString c = MakeFile(m_files, u"c.txt"_s, 500);
+        window.SelectFichier(a, false);
+        QTest::qWait(150);
+        window.SelectFichier(b, false);
+        QTest::qWait(150);
+        window.SelectFichier(c, false);
+        window.SelectFichier(a, false); // listed already: restarts the wait only
+        QCOMPARE(RowNames(window), u"a.txt b.txt c.txt"_s);
+        QCOMPARE(Totals(window), u" Total : 0 fichier(s) - Taille : 0 octet"_s);
+        QTest::qWait(200);
+        QCOMPARE(completed.count(), 0); // not yet: 300 ms after the last addition
+        QTRY_COMPARE(completed.count(), 1);
+        QCOMPARE(Totals(window), u" Total : 3 fichier(s) - Taille : 3,42 Ko"_s);
+        QCOMPARE(MainButton(window)->text(), u"&Envoyer"_s);
+        QTest::qWait(400);
+        QCOMPARE(completed.count(), 1);
+    }
+
+    void totalsShowTheEstimate() {
+        WriteSetting(u"Profil standard"_s, u"DebitStd"_s, u"1000"_s);
+        EnvoiFrm window;
+        window.SelectFichier(MakeFile(m_files, u"a.bin"_s, 3500), true);
+        QCOMPARE(Totals(window), u" Total : 1 fichier(s) - Taille : 3,42 Ko - Temps estimé : 3s"_s);
+        window.SelectFichier(MakeFile(m_files, u"a.bin"_s, 3500), true); // the same file
+        QCOMPARE(window.SendListRows()->rowCount(), 1);
+    }
+
+    void vanishedFileCountsZero() {
+        EnvoiFrm window;
+        window.SetCompletionInterval(10);
+        const QString path = MakeFile(m_files, u"gone.txt"_s, 700);
+        window.SelectFichier(path, false);
+        QFile::remove(path);
+        QTRY_COMPARE(window.SendListRows()->Queue().At(0).size, qint64(0));
+        QCOMPARE(Totals(window), u" Total : 1 fichier(s) - Taille : 0 octet"_s);
+    }
+
+    void reorderingAndTheListMenu() {
+        EnvoiFrm window;
+        for (const char* name : {"1", "2", "3", "4", "5"})
+            window.SelectFichier(MakeFile(m_files, QLatin1String(name), 1), true);
+        auto* view = window.findChild<QTreeView*>(u"ListFtp"_s);
+        const auto select = [&](int row) {
+            view->selectionModel()->setCurrentIndex(window.SendListRows()->index(row, 0),
+                                                    QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+            window.UpdateListMenu();
+        };
+        const auto enabled = [&](const char* name) {
+            return window.findChild<QAction*>(QLatin1String(name))->isEnabled();
+        };
+        select(0);
+        QVERIFY(!enabled("MenuL3") && !enabled("MenuL5"));
+        QVERIFY(enabled("MenuL4") && enabled("MenuL6"));
+        select(4);
+        QVERIFY(enabled("MenuL3") && enabled("MenuL5"));
+        QVERIFY(!enabled("MenuL4") && !enabled("MenuL6"));
+
+        select(2);
+        window.findChild<QAction*>(u"MenuL5"_s)->trigger(); // En Premier
+        QCOMPARE(RowNames(window), u"3 1 2 4 5"_s);
+        QCOMPARE(view->currentIndex().row(), 0);
+        window.findChild<QAction*>(u"MenuL4"_s)->trigger(); // Descendre
+        QCOMPARE(RowNames(window), u"1 3 2 4 5"_s);
+        window.findChild<QAction*>(u"MenuL6"_s)->trigger(); // En Dernier
+        QCOMPARE(RowNames(window), u"1 2 4 5 3"_s);
+
+        view->selectionModel()->select(window.SendListRows()->index(0, 0),
+                                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        window.findChild<QAction*>(u"MenuL0"_s)->trigger(); // remove the selected rows
+        QCOMPARE(RowNames(window), u"2 4 5"_s);
+        QCOMPARE(Totals(window), u" Total : 3 fichier(s) - Taille : 3 octets"_s);
+
+        window.ClearList();
+        window.SelectFichier(MakeFile(m_files, u"seul"_s, 1), true);
+        select(0);
+        for (const char* name : {"MenuL3", "MenuL4", "MenuL5", "MenuL6"})
+            QVERIFY(!enabled(name));
+    }
+
+    void clearingAsksFirst() {
+        EnvoiFrm window;
+        MessageBoxHook hook;
+        window.ConfirmClearList(); // empty: no question
+        QCOMPARE(hook.Messages().size(), 0);
+        window.SelectFichier(MakeFile(m_files, u"a"_s, 1), true);
+        hook.SetNextAnswer(MsgResult::kCancel);
+        window.ConfirmClearList();
+        QCOMPARE(window.SendListRows()->rowCount(), 1);
+        QCOMPARE(hook.Messages().last().text,
+                 u"Voulez-vous effacer la liste des fichiers à envoyer ?"_s);
+        QCOMPARE(hook.Messages().last().style, 33);
+        QCOMPARE(hook.Messages().last().title, u"Effacer la liste des envois"_s);
+        hook.SetNextAnswer(MsgResult::kOk);
+        window.ConfirmClearList();
+        QCOMPARE(window.SendListRows()->rowCount(), 0);
+        QCOMPARE(MainButton(window)->text(), u"&Fermer"_s);
+    }
+
+    void droppedFoldersAreRefused() {
+        EnvoiFrm window;
+        MessageBoxHook hook;
+        const QString file = MakeFile(m_files, u"page.html"_s, 42);
+        window.AddDroppedPaths({m_files.path(), file, m_files.filePath(u"absent"_s)});
+        QCOMPARE(RowNames(window), u"page.html"_s);
+        QCOMPARE(hook.Messages().size(), 2);
+        QCOMPARE(hook.Messages()[0].text, u"Vous ne pouvez transférer que des fichiers !"_s);
+        QCOMPARE(hook.Messages()[0].style, 64);
+        QCOMPARE(hook.Messages()[0].title, window.windowTitle());
+
+        window.SetSendState(SendState::Sending); // nothing is taken during a send
+        window.AddDroppedPaths({MakeFile(m_files, u"other"_s, 1)});
+        window.ReceiveHandOver(MakeFile(m_files, u"third"_s, 1));
+        QCOMPARE(RowNames(window), u"page.html"_s);
+    }
+
+    void firstActivationOpensTheEditorThenTakesTheCommandLine() {
+        WriteSetting(u"Profil standard"_s, u"Password"_s, QString()); // incomplete profile
+        const QString file = MakeFile(m_files, u"cmd.txt"_s, 5);
+        EnvoiFrm window(file);
+        window.SetCompletionInterval(10);
+        int rowsWhenEditorOpened = -1;
+        WhenModal<Parametrage>([&](Parametrage* editor) {
+            rowsWhenEditorOpened = window.SendListRows()->rowCount();
+            editor->reject();
+        });
+        window.show();
+        QTRY_COMPARE(rowsWhenEditorOpened, 0);
+        QTRY_COMPARE(RowNames(window), u"cmd.txt"_s);
+        QTRY_COMPARE(window.SendListRows()->Queue().At(0).size, qint64(5));
+    }
+
+    void commandLineNamingAFolderEndsTheProgram() {
+        EnvoiFrm window(m_files.path());
+        MessageBoxHook hook;
+        window.show();
+        QTRY_VERIFY(!window.isVisible());
+        QCOMPARE(hook.Messages().size(), 1);
+        QCOMPARE(hook.Messages()[0].text, u"Vous ne pouvez transférer que des fichiers !"_s);
+    }
+
+    void closingEmptiesTheWorkingFolderAndKeepsThePlace() {
+        QDir(TempFolder()).mkpath(u"sub"_s);
+        MakeFile(*m_data, u"Temp/copie.html"_s, 3);
+        EnvoiFrm window;
+        window.show();
+        window.close();
+        QVERIFY(!QFile::exists(TempFolder() + u"/copie.html"_s));
+        QVERIFY(QFileInfo(TempFolder() + u"/sub"_s).isDir());
+        QVERIFY(!ReadSetting(u"Prm_Kestrane"_s, u"Left"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestEnvoiFrm)
+#include "tst_envoifrm.moc"
