@@ -1,0 +1,102 @@
+// One instance per data folder: later starts of the real program hand their command line to
+// the running one and end at once.
+#include "TestDataFolder.h"
+#include "send/EnvoiFrm.h"
+#include "send/SendListModel.h"
+#include "send/SingleInstance.h"
+
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Starts the program as a later start would and waits for it to end, this process's event
+// loop running meanwhile as the running instance's would; its exit code, or -1 when it did not
+// end by itself (it would then have become a second running instance).
+int StartProgram(const QString& commandLine) {
+    QProcess program;
+    program.start(QStringLiteral(KESTRANE_BINARY),
+                  commandLine.isEmpty() ? QStringList{} : QStringList{commandLine});
+    if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000)) {
+        program.kill();
+        program.waitForFinished();
+        return -1;
+    }
+    return program.exitCode();
+}
+
+QString RowNames(EnvoiFrm& window) {
+    QStringList names;
+    const SendQueue& queue = window.SendListRows()->Queue();
+    for (int i = 0; i < queue.Count(); ++i)
+        names.append(queue.At(i).name);
+    return names.join(u' ');
+}
+
+} // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+    QTemporaryDir m_files;
+
+private slots:
+    void init() { m_data = UseFreshDataFolder(); }
+
+    void laterStartsHandTheirFileOver() {
+        SingleInstance instance(DataFolder());
+        QVERIFY(instance.Claim(QString()));
+        EnvoiFrm window;
+        window.SetCompletionInterval(1500);
+        connect(&instance, &SingleInstance::handOverReceived, &window, &EnvoiFrm::ReceiveHandOver);
+        window.show();
+        QSignalSpy completions(window.SendListRows(), &QAbstractItemModel::dataChanged);
+
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString& name : {u"un.txt"_s, u"deux fichiers.txt"_s, u"trois.txt"_s})
+            QCOMPARE(StartProgram(MakeFile(m_files, name, 100)), 0);
+        QCOMPARE(StartProgram(m_files.filePath(u"absent.txt"_s)), 0); // not a file: dropped
+        QCOMPARE(StartProgram(m_files.path()), 0);                    // a folder: dropped
+        QCOMPARE(StartProgram(QString()), 0); // only brings the window forward
+        const qint64 startsTook = clock.elapsed();
+
+        QTRY_COMPARE(RowNames(window), u"un.txt deux fichiers.txt trois.txt"_s);
+        QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 5000);
+        if (startsTook < 1500) // the starts came faster than the completion interval
+            QCOMPARE(completions.count(), 1);
+        QCOMPARE(window.SendListRows()->Queue().TotalSize(), qint64(300));
+        QTest::qWait(300);
+        QCOMPARE(completions.count(), 1);
+    }
+
+    void staleSocketDoesNotStopTheNextStart() {
+        SingleInstance crashed(DataFolder());
+        // What a crashed instance leaves: the socket's file, with nobody listening on it.
+        QFile leftover(QDir::temp().filePath(crashed.ServerName()));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        SingleInstance next(DataFolder());
+        QVERIFY(next.Claim(QString()));
+        QSignalSpy received(&next, &SingleInstance::handOverReceived);
+        QCOMPARE(StartProgram(u"/nulle/part"_s), 0);
+        QTRY_COMPARE(received.count(), 1);
+        QCOMPARE(received[0][0].toString(), u"/nulle/part"_s);
+    }
+
+    void otherDataFolderIsAnotherInstance() {
+        SingleInstance first(DataFolder());
+        QVERIFY(first.Claim(QString()));
+        QTemporaryDir elsewhere;
+        SingleInstance second(elsewhere.path());
+        QVERIFY(second.ServerName() != first.ServerName());
+        QVERIFY(second.Claim(QString()));
+    }
+};
+
+QTEST_MAIN(TestSingleInstance)
+#include "tst_singleinstance.moc"
