@@ -49,6 +49,8 @@ public:
     void UpdateListMenu();
     // Files dropped on the list or handed over by a later start.
     void AddDroppedPaths(const QStringList& paths);
+    // Adds files with their sizes at once (the file dialog, drops).
+    void AddImmediately(const QStringList& paths);
     void ReceiveHandOver(const QString& text);
     // The interval of the deferred completion (2 s; shorter in tests).
     void SetCompletionInterval(int milliseconds);

@@ -70,18 +70,30 @@ void EnvoiFrm::AddDroppedPaths(const QStringList& paths) {
     for (const QString& path : paths) {
         m_lastFile = path;
         if (CheckIsFile())
-            accepted.append(LongPathName(path));
+            accepted.append(path);
     }
-    // One change of the list for the whole drop: thousands of files at once stay quick.
+    AddImmediately(accepted);
+    if (m_model->rowCount() > 0 && m_autoFtp)
+        MainButtonClicked();
+}
+
+// Adds files with their sizes at once, in one change of the list: thousands of files stay quick.
+void EnvoiFrm::AddImmediately(const QStringList& paths) {
+    m_timer1.stop();
+    QStringList longPaths;
+    longPaths.reserve(paths.size());
+    for (const QString& path : paths) {
+        m_lastFile = LongPathName(path);
+        if (!m_lastFile.isEmpty())
+            longPaths.append(m_lastFile);
+    }
     const int before = m_model->rowCount();
-    m_model->AddAll(accepted);
+    m_model->AddAll(longPaths);
     for (int row = before; row < m_model->rowCount(); ++row)
         m_model->ReadSize(row);
     UpdateTotals();
     m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
     SetIdle(true);
-    if (m_model->rowCount() > 0 && m_autoFtp)
-        MainButtonClicked();
 }
 
 void EnvoiFrm::ReceiveHandOver(const QString& text) {
@@ -117,13 +129,12 @@ void EnvoiFrm::PickFiles() {
     dialog.setViewMode(QFileDialog::List);
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
-    for (const QString& chosen : dialog.selectedFiles()) {
-        const QString path = LongPathName(chosen);
-        if (path.isEmpty())
-            continue;
-        SelectFichier(path, true);
-        WriteSetting(kStandard, QStringLiteral("DossierUL"), ParentPath(path, LocalSeparator()));
-    }
+    const QStringList chosen = dialog.selectedFiles();
+    AddImmediately(chosen);
+    // The files picked at once all come from one folder.
+    if (!m_lastFile.isEmpty())
+        WriteSetting(kStandard, QStringLiteral("DossierUL"),
+                     ParentPath(m_lastFile, LocalSeparator()));
     if (m_model->rowCount() > 0 && m_autoFtp)
         MainButtonClicked();
 }
