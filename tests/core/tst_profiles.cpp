@@ -1,5 +1,6 @@
 // Connection profiles in the settings file: loading, saving, listing, name rules, the one-time
 // password conversion and what the editor saves.
+#include "TestDataFolder.h"
 #include "app/AppPaths.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileEditorFields.h"
@@ -14,12 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray FileText() {
-    QFile file(SettingsPath());
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 void WriteFile(const QByteArray& text) {
     QFile file(SettingsPath());
     file.open(QIODevice::WriteOnly);
@@ -30,7 +25,7 @@ void WriteFile(const QByteArray& text) {
 QStringList KeysOf(const QString& section) {
     QStringList keys;
     bool inside = false;
-    for (const QString& line : QString::fromUtf8(FileText()).split(u'\n')) {
+    for (const QString& line : QString::fromUtf8(SettingsFileBytes()).split(u'\n')) {
         if (line.startsWith(u'['))
             inside = line == u'[' + section + u']';
         else if (inside && line.contains(u'='))
@@ -75,9 +70,9 @@ private slots:
                  (QStringList{u"Serveur"_s, u"PortFTP"_s, u"Login"_s, u"Password"_s, u"SDomain"_s,
                               u"Publique"_s, u"NomComplet"_s, u"Destination"_s, u"Description"_s,
                               u"TransfertMode"_s, u"FuseauHoraire"_s}));
-        QVERIFY(FileText().contains("Description=ligne 1~ligne 2~ligne 3"));
-        QVERIFY(FileText().contains("Login=\" moi \""));
-        QVERIFY(!FileText().contains("p@ss"));
+        QVERIFY(SettingsFileBytes().contains("Description=ligne 1~ligne 2~ligne 3"));
+        QVERIFY(SettingsFileBytes().contains("Login=\" moi \""));
+        QVERIFY(!SettingsFileBytes().contains("p@ss"));
 
         ConnectionProfile loaded;
         loaded.name = u"Mon Site"_s;
@@ -180,8 +175,8 @@ private slots:
                                               u"Publique"_s, u"NomComplet"_s, u"Description"_s,
                                               u"FuseauHoraire"_s, u"TransfertMode"_s}));
         QCOMPARE(ReadSetting(u"P"_s, u"Serveur"_s), u"ftp.example.fr"_s);
-        QVERIFY(FileText().contains("Login=\"moi\""));
-        QVERIFY(FileText().contains("Password=\"EC1E17637356ABB817\""));
+        QVERIFY(SettingsFileBytes().contains("Login=\"moi\""));
+        QVERIFY(SettingsFileBytes().contains("Password=\"EC1E17637356ABB817\""));
         QCOMPARE(ReadSetting(u"P"_s, u"Description"_s), u"a~b"_s);
         QCOMPARE(ReadSetting(u"P"_s, u"FuseauHoraire"_s), u"-5"_s);
         QCOMPARE(ReadSetting(u"P"_s, u"TransfertMode"_s), u"1"_s);

@@ -1,5 +1,6 @@
 // The main window: its states, options, preferences panel and send list.
 #include "ModalHelpers.h"
+#include "SendListNames.h"
 #include "TestDataFolder.h"
 #include "profiles/Parametrage.h"
 #include "send/EnvoiFrm.h"
@@ -19,14 +20,6 @@ using namespace kestrane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString RowNames(EnvoiFrm& window) {
-    QStringList names;
-    const SendQueue& queue = window.SendListRows()->Queue();
-    for (int i = 0; i < queue.Count(); ++i)
-        names.append(queue.At(i).name);
-    return names.join(u' ');
-}
 
 QPushButton* MainButton(EnvoiFrm& window) {
     return window.findChild<QPushButton*>(u"Bouton0"_s);
@@ -141,7 +134,7 @@ private slots:
         QTest::qWait(150);
         window.SelectFichier(c, false);
         window.SelectFichier(a, false); // listed already: restarts the wait only
-        QCOMPARE(RowNames(window), u"a.txt b.txt c.txt"_s);
+        QCOMPARE(SendListNames(window), u"a.txt b.txt c.txt"_s);
         QCOMPARE(Totals(window), u" Total : 0 fichier(s) - Taille : 0 octet"_s);
         QTest::qWait(200);
         QCOMPARE(completed.count(), 0); // not yet: 300 ms after the last addition
@@ -194,17 +187,17 @@ private slots:
 
         select(2);
         window.findChild<QAction*>(u"MenuL5"_s)->trigger(); // En Premier
-        QCOMPARE(RowNames(window), u"3 1 2 4 5"_s);
+        QCOMPARE(SendListNames(window), u"3 1 2 4 5"_s);
         QCOMPARE(view->currentIndex().row(), 0);
         window.findChild<QAction*>(u"MenuL4"_s)->trigger(); // Descendre
-        QCOMPARE(RowNames(window), u"1 3 2 4 5"_s);
+        QCOMPARE(SendListNames(window), u"1 3 2 4 5"_s);
         window.findChild<QAction*>(u"MenuL6"_s)->trigger(); // En Dernier
-        QCOMPARE(RowNames(window), u"1 2 4 5 3"_s);
+        QCOMPARE(SendListNames(window), u"1 2 4 5 3"_s);
 
         view->selectionModel()->select(window.SendListRows()->index(0, 0),
                                        QItemSelectionModel::Select | QItemSelectionModel::Rows);
         window.findChild<QAction*>(u"MenuL0"_s)->trigger(); // remove the selected rows
-        QCOMPARE(RowNames(window), u"2 4 5"_s);
+        QCOMPARE(SendListNames(window), u"2 4 5"_s);
         QCOMPARE(Totals(window), u" Total : 3 fichier(s) - Taille : 3 octets"_s);
 
         window.ClearList();
@@ -238,7 +231,7 @@ private slots:
         MessageBoxHook hook;
         const QString file = MakeFile(m_files, u"page.html"_s, 42);
         window.AddDroppedPaths({m_files.path(), file, m_files.filePath(u"absent"_s)});
-        QCOMPARE(RowNames(window), u"page.html"_s);
+        QCOMPARE(SendListNames(window), u"page.html"_s);
         QCOMPARE(hook.Messages().size(), 2);
         QCOMPARE(hook.Messages()[0].text, u"Vous ne pouvez transférer que des fichiers !"_s);
         QCOMPARE(hook.Messages()[0].style, 64);
@@ -247,7 +240,7 @@ private slots:
         window.SetSendState(SendState::Sending); // nothing is taken during a send
         window.AddDroppedPaths({MakeFile(m_files, u"other"_s, 1)});
         window.ReceiveHandOver(MakeFile(m_files, u"third"_s, 1));
-        QCOMPARE(RowNames(window), u"page.html"_s);
+        QCOMPARE(SendListNames(window), u"page.html"_s);
     }
 
     void firstActivationOpensTheEditorThenTakesTheCommandLine() {
@@ -262,7 +255,7 @@ private slots:
         });
         window.show();
         QTRY_COMPARE(rowsWhenEditorOpened, 0);
-        QTRY_COMPARE(RowNames(window), u"cmd.txt"_s);
+        QTRY_COMPARE(SendListNames(window), u"cmd.txt"_s);
         QTRY_COMPARE(window.SendListRows()->Queue().At(0).size, qint64(5));
     }
 

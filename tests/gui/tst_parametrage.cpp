@@ -19,12 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray SettingsBytes() {
-    QFile file(SettingsPath());
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
 void Focus(QWidget* field) {
     QFocusEvent in(QEvent::FocusIn);
     QApplication::sendEvent(field, &in);
@@ -131,14 +125,14 @@ private slots:
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Publique"_s), u"http://"_s);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Description"_s), u"lundi~mardi"_s);
         QCOMPARE(CurrentProfile().password, u"secret"_s); // stored again, scrambled
-        QVERIFY(!SettingsBytes().contains("secret"));
+        QVERIFY(!SettingsFileBytes().contains("secret"));
         QCOMPARE(CurrentProfile().login, u"nouveau"_s);
         QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"nouveau@ftp.example.fr"_s);
     }
 
     void cancelWritesOnlyTheBalloonOption() {
         EnvoiFrm window;
-        const QByteArray before = SettingsBytes();
+        const QByteArray before = SettingsFileBytes();
         WhenModal<Parametrage>([](Parametrage* editor) {
             Box(*editor, 1)->setText(u"autre"_s);
             editor->findChild<QCheckBox*>(u"BalloonChk"_s)->setChecked(true);
@@ -147,7 +141,7 @@ private slots:
         window.EditProfile();
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"InfoBulles"_s), u"-1"_s);
         WriteSetting(u"Profil standard"_s, u"InfoBulles"_s, QString());
-        QCOMPARE(SettingsBytes(), before);
+        QCOMPARE(SettingsFileBytes(), before);
     }
 };
 

@@ -1,5 +1,6 @@
 // One instance per data folder: later starts of the real program hand their command line to
 // the running one and end at once.
+#include "SendListNames.h"
 #include "TestDataFolder.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
@@ -25,14 +26,6 @@ int StartProgram(const QString& commandLine) {
         return -1;
     }
     return program.exitCode();
-}
-
-QString RowNames(EnvoiFrm& window) {
-    QStringList names;
-    const SendQueue& queue = window.SendListRows()->Queue();
-    for (int i = 0; i < queue.Count(); ++i)
-        names.append(queue.At(i).name);
-    return names.join(u' ');
 }
 
 } // namespace
@@ -64,7 +57,7 @@ private slots:
         QCOMPARE(StartProgram(QString()), 0); // only brings the window forward
         const qint64 startsTook = clock.elapsed();
 
-        QTRY_COMPARE(RowNames(window), u"un.txt deux fichiers.txt trois.txt"_s);
+        QTRY_COMPARE(SendListNames(window), u"un.txt deux fichiers.txt trois.txt"_s);
         QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 5000);
         if (startsTook < 1500) // the starts came faster than the completion interval
             QCOMPARE(completions.count(), 1);

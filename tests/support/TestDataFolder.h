@@ -26,6 +26,13 @@ inline std::unique_ptr<QTemporaryDir> UseFreshDataFolder(bool completeProfile = 
     return dir;
 }
 
+// The settings file as it is on disk.
+inline QByteArray SettingsFileBytes() {
+    QFile file(kestrane::SettingsPath());
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 // Writes a file of `size` bytes and returns its path.
 inline QString MakeFile(const QTemporaryDir& dir, const QString& name, int size) {
     const QString path = dir.filePath(name);

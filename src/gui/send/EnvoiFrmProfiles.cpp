@@ -12,7 +12,21 @@
 namespace kestrane {
 
 namespace {
+
 const QString kStandard = QString::fromUtf16(kStandardProfileName);
+
+// The standard profile can be neither renamed nor deleted: says so when it is the one asked.
+bool RefusedForStandardProfile(QWidget* owner, const QString& title, const char* mustNotBe) {
+    if (CurrentProfile().name != kStandard)
+        return false;
+    CenteredMessageBox(owner,
+                       QStringLiteral("Le profil '") + kStandard +
+                           QStringLiteral("' ne doit pas être ") + QString::fromUtf8(mustNotBe) +
+                           QStringLiteral(" !"),
+                       MsgStyle::kInformation, title);
+    return true;
+}
+
 } // namespace
 
 void EnvoiFrm::ChooseProfile() {
@@ -84,14 +98,9 @@ void EnvoiFrm::AddProfile() {
 
 void EnvoiFrm::RenameProfile() {
     const QString title = QStringLiteral("Renommer le profil de connexion");
-    ConnectionProfile& profile = CurrentProfile();
-    if (profile.name == kStandard) {
-        CenteredMessageBox(this,
-                           QStringLiteral("Le profil '") + kStandard +
-                               QStringLiteral("' ne doit pas être renommé !"),
-                           MsgStyle::kInformation, title);
+    if (RefusedForStandardProfile(this, title, "renommé"))
         return;
-    }
+    ConnectionProfile& profile = CurrentProfile();
     const QString name = AskProfileName(title, profile.name);
     if (name.isEmpty() || name == profile.name)
         return;
@@ -104,14 +113,9 @@ void EnvoiFrm::RenameProfile() {
 
 void EnvoiFrm::DeleteProfile() {
     const QString title = QStringLiteral("Effacement d'un profil de connexion");
-    ConnectionProfile& profile = CurrentProfile();
-    if (profile.name == kStandard) {
-        CenteredMessageBox(this,
-                           QStringLiteral("Le profil '") + kStandard +
-                               QStringLiteral("' ne doit pas être effacé !"),
-                           MsgStyle::kInformation, title);
+    if (RefusedForStandardProfile(this, title, "effacé"))
         return;
-    }
+    ConnectionProfile& profile = CurrentProfile();
     const int answer = CenteredMessageBox(this,
                                           QStringLiteral("Voulez-vous effacer le profil '") +
                                               profile.name + QStringLiteral("' ?"),
