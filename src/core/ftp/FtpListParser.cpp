@@ -1,0 +1,234 @@
+#include "ftp/FtpListParser.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTimeZone>
+
+namespace kestrane {
+
+namespace {
+
+int MonthOf(QStringView token) {
+    static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
+                                          "jul", "aug", "sep", "oct", "nov", "dec"};
+    if (token.size() != 3)
+        return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (token.compare(QLatin1String(kMonths[i]), Qt::CaseInsensitive) == 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+// "17:26" or "17:26:05".
+std::optional<QTime> TimeOf(QStringView token) {
+    QTime time = QTime::fromString(token.toString(), QStringLiteral("H:mm"));
+    if (!time.isValid())
+        time = QTime::fromString(token.toString(), QStringLiteral("H:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
+struct Token {
+    QStringView text;
+    qsizetype end = 0; // position just after the token in the line
+};
+
+QList<Token> Tokens(const QString& line, int most) {
+    QList<Token> tokens;
+    qsizetype i = 0;
+    while (i < line.size() && tokens.size() < most) {
+        while (i < line.size() && line[i].isSpace())
+            ++i;
+        const qsizetype start = i;
+        while (i < line.size() && !line[i].isSpace())
+            ++i;
+        if (i > start)
+            tokens.append({QStringView(line).mid(start, i - start), i});
+    }
+    return tokens;
+}
+
+// The name after a date: one blank separates them, so that names starting with blanks keep them.
+QString NameAfter(const QString& line, qsizetype end) {
+    return end < line.size() ? line.mid(end + 1) : QString();
+}
+
+std::optional<RemoteEntry> ParseUnixLine(const QString& line, const QDate& today) {
+    const QChar type = line[0];
+    RemoteEntry entry;
+    if (type == QLatin1Char('d'))
+        entry.kind = RemoteEntry::Kind::Folder;
+    else if (type == QLatin1Char('l'))
+        entry.kind = RemoteEntry::Kind::Link;
+    else if (type != QLatin1Char('-'))
+        return std::nullopt; // devices, pipes, sockets: nothing to send or fetch
+    const QList<Token> tokens = Tokens(line, 12);
+    // The date is "Mon DD HH:MM|YYYY" or "YYYY-MM-DD HH:MM"; the size is the token before it.
+    for (qsizetype i = 2; i + 1 < tokens.size(); ++i) {
+        QDate date;
+        QTime time(0, 0);
+        qsizetype dateEnd = -1;
+        if (const int month = MonthOf(tokens[i].text); month > 0 && i + 2 < tokens.size()) {
+            bool dayOk = false;
+            const int day = tokens[i + 1].text.toInt(&dayOk);
+            if (!dayOk)
+                continue;
+            const QStringView yearOrTime = tokens[i + 2].text;
+            if (const auto t = TimeOf(yearOrTime)) {
+                time = *t;
+                int year = today.year();
+                date = QDate(year, month, day);
+                if (date.isValid() && date > today.addDays(1))
+                    date = QDate(year - 1, month, day);
+            } else {
+                bool yearOk = false;
+                const int year = yearOrTime.toInt(&yearOk);
+                if (!yearOk)
+                    continue;
+                date = QDate(year, month, day);
+            }
+            dateEnd = tokens[i + 2].end;
+        } else if (tokens[i].text.size() == 10 && tokens[i].text[4] == QLatin1Char('-')) {
+            date = QDate::fromString(tokens[i].text.toString(), Qt::ISODate);
+            const auto t = TimeOf(tokens[i + 1].text);
+            if (!date.isValid() || !t)
+                continue;
+            time = *t;
+            dateEnd = tokens[i + 1].end;
+        } else {
+            continue;
+        }
+        bool sizeOk = false;
+        entry.size = tokens[i - 1].text.toLongLong(&sizeOk);
+        if (!sizeOk || !date.isValid())
+            return std::nullopt;
+        entry.modified = QDateTime(date, time);
+        entry.name = NameAfter(line, dateEnd);
+        if (entry.kind == RemoteEntry::Kind::Link) {
+            const qsizetype arrow = entry.name.indexOf(QLatin1String(" -> "));
+            if (arrow >= 0) {
+                entry.linkTarget = entry.name.mid(arrow + 4);
+                entry.name = entry.name.left(arrow);
+            }
+        }
+        if (entry.name.isEmpty())
+            return std::nullopt;
+        return entry;
+    }
+    return std::nullopt;
+}
+
+// "12-12-24  05:26PM       <DIR>          images" or "12-12-2024  17:26  1234 page.html".
+std::optional<RemoteEntry> ParseDosLine(const QString& line) {
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(\d{1,2})-(\d{1,2})-(\d{2}|\d{4})\s+(\d{1,2}):(\d{2})\s*([AaPp][Mm])?\s+(<DIR>|\d+)\s(.+)$)"));
+    const QRegularExpressionMatch match = pattern.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int year = match.captured(3).toInt();
+    if (match.captured(3).size() == 2)
+        year += year < 70 ? 2000 : 1900;
+    int hour = match.captured(4).toInt();
+    const QString meridiem = match.captured(6).toUpper();
+    if (meridiem == QLatin1String("PM") && hour < 12)
+        hour += 12;
+    else if (meridiem == QLatin1String("AM") && hour == 12)
+        hour = 0;
+    const QDate date(year, match.captured(1).toInt(), match.captured(2).toInt());
+    const QTime time(hour, match.captured(5).toInt());
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    RemoteEntry entry;
+    entry.modified = QDateTime(date, time);
+    if (match.captured(7) == QLatin1String("<DIR>")) {
+        entry.kind = RemoteEntry::Kind::Folder;
+    } else {
+        bool ok = false;
+        entry.size = match.captured(7).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    entry.name = match.captured(8).trimmed();
+    return entry;
+}
+
+} // namespace
+
+std::optional<RemoteEntry> ParseMlsdLine(const QString& line) {
+    const qsizetype space = line.indexOf(QLatin1Char(' '));
+    if (space <= 0)
+        return std::nullopt;
+    RemoteEntry entry;
+    entry.name = line.mid(space + 1);
+    bool typed = false;
+    for (const QString& fact : line.left(space).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const qsizetype equals = fact.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString name = fact.left(equals).toLower();
+        const QString value = fact.mid(equals + 1);
+        if (name == QLatin1String("type")) {
+            const QString type = value.toLower();
+            if (type == QLatin1String("cdir") || type == QLatin1String("pdir"))
+                return std::nullopt;
+            if (type == QLatin1String("dir"))
+                entry.kind = RemoteEntry::Kind::Folder;
+            else if (type.startsWith(QLatin1String("os.unix=slink")))
+                entry.kind = RemoteEntry::Kind::Link;
+            else if (type != QLatin1String("file"))
+                return std::nullopt;
+            typed = true;
+        } else if (name == QLatin1String("size") || name == QLatin1String("sizd")) {
+            entry.size = value.toLongLong();
+        } else if (name == QLatin1String("modify")) {
+            // UTC, "YYYYMMDDHHMMSS" possibly followed by ".sss".
+            QDateTime utc = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));
+            utc.setTimeZone(QTimeZone::utc());
+            if (utc.isValid())
+                entry.modified = utc.toLocalTime();
+        }
+    }
+    if (!typed || entry.name.isEmpty())
+        return std::nullopt;
+    return entry;
+}
+
+std::optional<RemoteEntry> ParseListLine(const QString& line, const QDate& today) {
+    if (line.isEmpty())
+        return std::nullopt;
+    if (line[0].isDigit())
+        return ParseDosLine(line);
+    return ParseUnixLine(line, today);
+}
+
+bool IsSafeEntryName(const QString& name) {
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           !name.contains(QChar(u'\0'));
+}
+
+RemoteEntries ParseListing(const QByteArray& text, bool mlsd, const QDate& today) {
+    RemoteEntries entries;
+    for (QByteArray rawLine : text.split('\n')) {
+        if (rawLine.endsWith('\r'))
+            rawLine.chop(1);
+        if (rawLine.isEmpty())
+            continue;
+        const QString line = QString::fromUtf8(rawLine);
+        const std::optional<RemoteEntry> entry = mlsd ? ParseMlsdLine(line) : ParseListLine(line, today);
+        if (!entry)
+            continue;
+        if (!IsSafeEntryName(entry->name)) {
+            if (entry->name != QLatin1String(".") && entry->name != QLatin1String(".."))
+                qDebug() << "listing: entry dropped, its name is not a plain name:" << entry->name;
+            continue;
+        }
+        entries.append(*entry);
+    }
+    return entries;
+}
+
+} // namespace kestrane

@@ -1,0 +1,551 @@
+#include "ftp/FtpSession.h"
+
+#include "ftp/FtpListParser.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUrl>
+
+#include <memory>
+
+namespace kestrane {
+
+namespace {
+
+constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest; much faster than 64 KiB
+constexpr long kDownloadBuffer = 512 * 1024;
+constexpr int kProgressEveryMs = 100;
+constexpr int kRateWindowMs = 500;
+constexpr qint64 kIdleBeforeRetryMs = 5000;
+
+struct SlistDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
+
+// Errors after which libcurl keeps the connection open.
+bool KeepsConnection(int code) {
+    switch (code) {
+    case CURLE_OK:
+    case CURLE_REMOTE_ACCESS_DENIED:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_FTP_COULDNT_RETR_FILE:
+    case CURLE_UPLOAD_FAILED:
+    case CURLE_REMOTE_FILE_NOT_FOUND:
+    case FtpError::kCommandRefused:
+    case FtpError::kLocalFile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Failures that a server closing an idle session produces on the next command.
+bool StaleConnection(int code) {
+    return code == CURLE_OPERATION_TIMEDOUT || code == CURLE_SEND_ERROR ||
+           code == CURLE_RECV_ERROR || code == CURLE_WEIRD_SERVER_REPLY ||
+           code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_GOT_NOTHING;
+}
+
+int ReplyCode(const QStringList& reply) {
+    return reply.isEmpty() ? 0 : reply.last().left(3).toInt();
+}
+
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+size_t HeaderCallback(char* data, size_t size, size_t count, void* session) {
+    const size_t length = size * count;
+    QByteArray line(data, static_cast<qsizetype>(length));
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    static_cast<FtpSession*>(session)->OnReplyLine(QString::fromUtf8(line));
+    return length;
+}
+
+int ProgressCallback(void* session, curl_off_t downloadTotal, curl_off_t downloaded,
+                     curl_off_t uploadTotal, curl_off_t uploaded) {
+    auto* self = static_cast<FtpSession*>(session);
+    if (uploadTotal > 0 || uploaded > 0)
+        return self->OnProgress(uploadTotal, uploaded);
+    return self->OnProgress(downloadTotal, downloaded);
+}
+
+} // namespace
+
+// What one libcurl operation does: its target, its commands and where its data goes.
+struct FtpSession::Request {
+    QString path; // absolute server path
+    bool folder = false;
+    bool nobody = false;
+    QStringList quote;
+    QByteArray customRequest;
+    QFile* upload = nullptr;
+    qint64 uploadSize = 0;
+    WriteFn write;
+    ProgressFn progress;
+    bool fileTime = false;
+    bool dataStarted = false;
+
+    QByteArray body;
+    curl_off_t contentLength = -1;
+    curl_off_t remoteTime = -1;
+};
+
+FtpSession::FtpSession(FtpSettings settings)
+    : m_settings(std::move(settings)), m_easy(curl_easy_init()), m_multi(curl_multi_init()) {
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
+}
+
+FtpSession::~FtpSession() {
+    curl_easy_cleanup(m_easy);
+    curl_multi_cleanup(m_multi);
+}
+
+QString FtpSession::Resolve(const QString& path) const {
+    QString absolute = path.startsWith(QLatin1Char('/'))
+                           ? path
+                           : (m_current == QLatin1String("/") ? QString() : m_current) +
+                                 QLatin1Char('/') + path;
+    // "a/../b" and "./" are left to the server; only repeated separators are folded.
+    static const QRegularExpression repeated(QStringLiteral("/{2,}"));
+    absolute.replace(repeated, QStringLiteral("/"));
+    return WithoutTrailingSlash(absolute);
+}
+
+QByteArray FtpSession::UrlFor(const QString& absolutePath, bool folder) const {
+    QByteArray url = "ftp://";
+    const QString& host = m_settings.host;
+    url += host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : QUrl::toAce(host);
+    if (m_settings.port > 0)
+        url += ':' + QByteArray::number(m_settings.port);
+    // "%2F" makes the path absolute instead of relative to the login folder.
+    url += "/%2F";
+    const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            url += '/';
+        url += QUrl::toPercentEncoding(parts[i]);
+    }
+    if (folder && !parts.isEmpty())
+        url += '/';
+    return url;
+}
+
+void FtpSession::Prepare(const QByteArray& url) {
+    curl_easy_reset(m_easy);
+    curl_easy_setopt(m_easy, CURLOPT_URL, url.constData());
+    curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_settings.user.toUtf8().constData());
+    curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_settings.password.toUtf8().constData());
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long{m_settings.connectTimeoutSeconds});
+    curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long{m_settings.stallTimeoutSeconds});
+    // A data connection that stalls is caught by the speed limit, not by the reply timeout.
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, long{m_settings.stallTimeoutSeconds});
+    // Commands name full paths: no walking from folder to folder.
+    curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long{CURLFTPMETHOD_NOCWD});
+    if (!m_settings.passive)
+        curl_easy_setopt(m_easy, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, HeaderCallback);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+    curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
+}
+
+// Reply lines arrive one by one: "250 Done." is a whole reply; "211-Features:" opens one that
+// the line starting with "211 " closes.
+void FtpSession::OnReplyLine(const QString& line) {
+    m_partialReply.append(line);
+    const QString code = m_partialReply.first().left(3);
+    const bool opensMany = m_partialReply.size() == 1 && line.size() > 3 &&
+                           line[3] == QLatin1Char('-');
+    const bool closesMany = m_partialReply.size() > 1 && line.startsWith(code) &&
+                            (line.size() == 3 || line[3] == QLatin1Char(' '));
+    if (opensMany || (m_partialReply.size() > 1 && !closesMany))
+        return;
+    m_replies.append(m_partialReply);
+    m_lastReply = m_partialReply;
+    m_partialReply.clear();
+}
+
+int FtpSession::OnProgress(qint64 total, qint64 done) {
+    if (m_cancel)
+        return 1; // ends the transfer
+    if (!m_progress || (total <= 0 && done <= 0))
+        return 0;
+    const qint64 now = m_progressClock.elapsed();
+    if (now - m_rateAt >= kRateWindowMs) {
+        if (now > m_rateAt)
+            m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
+        m_rateAt = now;
+        m_rateBytes = done;
+    }
+    const bool finished = total > 0 && done >= total;
+    if (!finished && m_progressShownAt >= 0 && now - m_progressShownAt < kProgressEveryMs)
+        return 0;
+    m_progressShownAt = now;
+    TransferProgress progress;
+    progress.fileSize = total;
+    progress.fileBytesDone = done;
+    progress.percent = total > 0 ? static_cast<int>(done * 100 / total) : 0;
+    progress.callBytesDone = done;
+    progress.bytesPerSecond = m_rate;
+    m_progress(progress);
+    return 0;
+}
+
+FtpResult FtpSession::Perform(Request& request) {
+    const bool wasIdle = m_connected && m_idle.isValid() && m_idle.elapsed() > kIdleBeforeRetryMs;
+    FtpResult result = PerformOnce(request);
+    // A server that closed the session while it was idle fails the next command once.
+    if (wasIdle && StaleConnection(result.code) && !m_cancel && !request.dataStarted) {
+        if (request.upload)
+            request.upload->seek(0);
+        request.body.clear();
+        result = PerformOnce(request);
+    }
+    m_idle.start();
+    return result;
+}
+
+FtpResult FtpSession::PerformOnce(Request& request) {
+    m_replies.clear();
+    m_partialReply.clear();
+    m_progress = request.progress;
+    m_progressClock.start();
+    m_progressShownAt = -1;
+    m_rateAt = 0;
+    m_rateBytes = 0;
+    m_rate = 0;
+
+    Prepare(UrlFor(request.path, request.folder));
+    Slist quote;
+    for (const QString& command : std::as_const(request.quote))
+        quote.reset(curl_slist_append(quote.release(), command.toUtf8().constData()));
+    if (quote)
+        curl_easy_setopt(m_easy, CURLOPT_QUOTE, quote.get());
+    if (request.nobody)
+        curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
+    if (!request.customRequest.isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, request.customRequest.constData());
+    if (request.fileTime)
+        curl_easy_setopt(m_easy, CURLOPT_FILETIME, 1L);
+    if (request.upload) {
+        curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t{request.uploadSize});
+        curl_easy_setopt(m_easy, CURLOPT_READDATA, &request);
+        curl_easy_setopt(
+            m_easy, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t count, void* data) {
+                auto* req = static_cast<Request*>(data);
+                const qint64 read = req->upload->read(buffer, static_cast<qint64>(size * count));
+                if (read < 0)
+                    return size_t{CURL_READFUNC_ABORT};
+                req->dataStarted = true;
+                return static_cast<size_t>(read);
+            });
+    }
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &request);
+    curl_easy_setopt(
+        m_easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {
+            auto* req = static_cast<Request*>(user);
+            const size_t length = size * count;
+            req->dataStarted = true;
+            if (req->write)
+                return req->write(data, static_cast<qsizetype>(length)) ? length : size_t{0};
+            req->body.append(data, static_cast<qsizetype>(length));
+            return length;
+        });
+
+    // The multi interface avoids the second-long stall that curl_easy_perform sometimes makes
+    // before a passive data connection, and lets the loop notice a cancel.
+    curl_multi_add_handle(m_multi, m_easy);
+    int running = 1;
+    while (running > 0) {
+        if (curl_multi_perform(m_multi, &running) != CURLM_OK)
+            break;
+        if (running > 0)
+            curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+        if (m_cancel && running > 0)
+            break; // removing the handle below ends the transfer
+    }
+    FtpResult result;
+    result.code = m_cancel ? CURLE_ABORTED_BY_CALLBACK : CURLE_COULDNT_CONNECT;
+    int pending = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_multi, &pending)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy)
+            result.code = message->data.result;
+    }
+    if (m_cancel && running > 0)
+        result.code = CURLE_ABORTED_BY_CALLBACK;
+    curl_multi_remove_handle(m_multi, m_easy);
+
+    if (!m_replies.isEmpty())
+        result.reply = ReplyCode(m_replies.last());
+    if (result.code != CURLE_OK)
+        result.message = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(result.code)));
+    const char* entryPath = nullptr;
+    if (curl_easy_getinfo(m_easy, CURLINFO_FTP_ENTRY_PATH, &entryPath) == CURLE_OK && entryPath) {
+        const QString home = WithoutTrailingSlash(QString::fromUtf8(entryPath));
+        if (!m_connected || home != m_home) {
+            if (m_current == m_home)
+                m_current = home;
+            m_home = home;
+        }
+    }
+    curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &request.contentLength);
+    curl_easy_getinfo(m_easy, CURLINFO_FILETIME_T, &request.remoteTime);
+    m_connected = KeepsConnection(result.code);
+    m_progress = nullptr;
+    return result;
+}
+
+FtpResult FtpSession::Connect() {
+    m_cancel = false;
+    Request request;
+    request.path = QStringLiteral("/");
+    request.folder = true;
+    request.nobody = true;
+    const bool fresh = !m_connected;
+    request.quote = fresh ? QStringList{QStringLiteral("*FEAT"), QStringLiteral("*OPTS UTF8 ON")}
+                          : QStringList{QStringLiteral("*NOOP")};
+    FtpResult result = Perform(request);
+    if (result.Ok() && fresh)
+        ReadFeatures();
+    if (!result.Ok() && !fresh) // the session was gone: log in again
+        return Connect();
+    return result;
+}
+
+void FtpSession::ReadFeatures() {
+    m_mlsd = false;
+    for (const QStringList& reply : std::as_const(m_replies)) {
+        if (!reply.first().startsWith(QLatin1String("211")))
+            continue;
+        for (const QString& line : reply) {
+            if (line.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
+                m_mlsd = true;
+        }
+    }
+}
+
+void FtpSession::Disconnect() {
+    m_cancel = false;
+    curl_easy_reset(m_easy);
+    // Dropping the multi handle's connection cache closes the control connection.
+    curl_multi_cleanup(m_multi);
+    m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
+    m_connected = false;
+    m_current = m_home;
+}
+
+FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass) {
+    m_cancel = false;
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    Request request;
+    request.path = QStringLiteral("/");
+    request.folder = true;
+    request.nobody = true;
+    for (const QString& command : commands)
+        request.quote.append(QLatin1Char('*') + command);
+    FtpResult result = Perform(request);
+    if (!result.Ok())
+        return result;
+    // Each command gave one reply, the last ones of the operation.
+    const qsizetype first = m_replies.size() - commands.size();
+    for (qsizetype i = 0; i < commands.size(); ++i) {
+        const QStringList reply = first + i >= 0 ? m_replies.value(first + i) : QStringList{};
+        const int code = ReplyCode(reply);
+        const int expected = i + 1 < commands.size() ? 3 : expectedClass; // RNFR wants 350
+        if (code / 100 != expected) {
+            result.code = FtpError::kCommandRefused;
+            result.reply = code;
+            result.message = reply.join(QLatin1Char('\n'));
+            m_lastReply = reply;
+            return result;
+        }
+    }
+    result.reply = ReplyCode(m_replies.value(m_replies.size() - 1));
+    return result;
+}
+
+FtpResult FtpSession::ChangeFolder(const QString& path) {
+    const QString target = Resolve(path);
+    // The server says whether the folder exists; every later command names full paths, so the
+    // server's own current folder does not matter.
+    Request request;
+    request.path = target;
+    request.folder = true;
+    request.nobody = true;
+    request.quote = {QStringLiteral("*CWD ") + target};
+    m_cancel = false;
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    FtpResult result = Perform(request);
+    if (result.Ok() && ReplyCode(m_replies.value(m_replies.size() - 1)) / 100 != 2) {
+        result.code = FtpError::kCommandRefused;
+        result.reply = ReplyCode(m_replies.value(m_replies.size() - 1));
+        result.message = LastResponse();
+    }
+    if (result.Ok())
+        m_current = target;
+    return result;
+}
+
+FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries) {
+    entries.clear();
+    m_cancel = false;
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    Request request;
+    request.path = Resolve(folder);
+    request.folder = true;
+    // vsftpd hides names starting with a dot from a plain LIST: a site's ".htaccess" matters.
+    request.customRequest = m_mlsd ? "MLSD" : "LIST -a";
+    FtpResult result = Perform(request);
+    if (!result.Ok() && !m_mlsd && result.code != CURLE_ABORTED_BY_CALLBACK && m_connected) {
+        request.customRequest = "LIST";
+        request.body.clear();
+        result = Perform(request);
+    }
+    if (result.Ok())
+        entries = ParseListing(request.body, m_mlsd);
+    // Some servers (vsftpd) list a missing folder as an empty one: ask whether it exists.
+    if (result.Ok() && entries.isEmpty() && !m_mlsd)
+        return RunCommands({QStringLiteral("CWD ") + request.path}, 2);
+    return result;
+}
+
+FtpResult FtpSession::MakeFolder(const QString& path) {
+    return RunCommands({QStringLiteral("MKD ") + Resolve(path)}, 2);
+}
+
+FtpResult FtpSession::RemoveFolder(const QString& path) {
+    return RunCommands({QStringLiteral("RMD ") + Resolve(path)}, 2);
+}
+
+FtpResult FtpSession::DeleteFile(const QString& path) {
+    return RunCommands({QStringLiteral("DELE ") + Resolve(path)}, 2);
+}
+
+FtpResult FtpSession::Rename(const QString& from, const QString& to) {
+    return RunCommands({QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
+}
+
+FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
+    size = -1;
+    modified = QDateTime();
+    m_cancel = false;
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    Request request;
+    request.path = Resolve(path);
+    request.nobody = true;
+    request.fileTime = true;
+    const FtpResult result = Perform(request);
+    if (result.Ok()) {
+        size = request.contentLength;
+        if (request.remoteTime >= 0)
+            modified = QDateTime::fromSecsSinceEpoch(request.remoteTime).toLocalTime();
+    }
+    return result;
+}
+
+FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath,
+                             const ProgressFn& progress) {
+    m_cancel = false;
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {FtpError::kLocalFile, 0, file.errorString()};
+    }
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    Request request;
+    request.path = Resolve(remotePath);
+    request.upload = &file;
+    request.uploadSize = file.size();
+    request.progress = progress;
+    return Perform(request);
+}
+
+FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
+                               const ProgressFn& progress) {
+    m_cancel = false;
+    qint64 size = -1;
+    QDateTime ignored;
+    // The size first, so that progress can be told as a share of the file.
+    const FtpResult info = FileInfo(remotePath, size, ignored);
+    if (!info.Ok())
+        return info;
+    Request request;
+    request.path = Resolve(remotePath);
+    request.write = write;
+    if (progress) {
+        request.progress = [&progress, size](const TransferProgress& step) {
+            TransferProgress known = step;
+            if (known.fileSize <= 0 && size > 0) {
+                known.fileSize = size;
+                known.percent = static_cast<int>(known.fileBytesDone * 100 / size);
+            }
+            progress(known);
+        };
+    }
+    return Perform(request);
+}
+
+FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& localPath,
+                                     const ProgressFn& progress) {
+    // The local file replaces the old one only once the whole file has arrived.
+    QSaveFile file(localPath);
+    bool opened = false;
+    bool writeFailed = false;
+    const FtpResult result = Download(
+        remotePath,
+        [&](const char* data, qsizetype size) {
+            if (!opened && !(opened = file.open(QIODevice::WriteOnly))) {
+                writeFailed = true;
+                return false;
+            }
+            if (file.write(data, size) != size) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        },
+        progress);
+    if (writeFailed)
+        return {FtpError::kLocalFile, 0, file.errorString()};
+    if (!result.Ok())
+        return result;
+    if (!opened && !file.open(QIODevice::WriteOnly)) // an empty remote file
+        return {FtpError::kLocalFile, 0, file.errorString()};
+    if (!file.commit())
+        return {FtpError::kLocalFile, 0, file.errorString()};
+    return result;
+}
+
+} // namespace kestrane

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "ftp/RemoteEntry.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+
+#include <curl/curl.h>
+
+#include <atomic>
+#include <functional>
+
+namespace kestrane {
+
+enum class FtpProtocol { Ftp }; // FTPS and SFTP fit here later
+
+struct FtpSettings {
+    FtpProtocol protocol = FtpProtocol::Ftp;
+    QString host;
+    int port = 0; // 0: the protocol's default
+    QString user;
+    QString password;
+    bool passive = true;
+    int connectTimeoutSeconds = 30; // connecting, greeting and login
+    int stallTimeoutSeconds = 30;   // a reply or transfer that makes no progress
+};
+
+// Progress of one transfer.
+struct TransferProgress {
+    qint64 fileSize = 0;      // size of the file being sent or received
+    qint64 fileBytesDone = 0; // bytes of it sent or received so far
+    int percent = 0;          // of the file
+    qint64 callBytesDone = 0; // bytes moved by this transfer call
+    qint64 bytesPerSecond = 0; // current throughput
+};
+
+// Outcome of an operation: 0 is success, otherwise libcurl's code; `reply` is the server's
+// reply code to the operation's own command when there was one.
+struct FtpResult {
+    int code = 0;
+    int reply = 0;
+    QString message;
+    bool Ok() const { return code == 0; }
+};
+
+// Error numbers of our own, beyond libcurl's (which stop below 100).
+namespace FtpError {
+inline constexpr int kCommandRefused = 1001; // the server refused MKD, RMD, DELE, RNFR/RNTO
+inline constexpr int kLocalFile = 1002;      // the local file could not be read or written
+inline constexpr int kNotConnected = 1003;
+} // namespace FtpError
+
+// One logged-in FTP session on libcurl, kept open between operations. Every path is a server
+// path: absolute, or relative to the account's home folder. Blocking; used by one thread at a
+// time. `RequestCancel` may be called from any thread and ends the operation in progress within
+// a fraction of a second.
+class FtpSession {
+public:
+    using ProgressFn = std::function<void(const TransferProgress&)>;
+    using WriteFn = std::function<bool(const char* data, qsizetype size)>;
+
+    explicit FtpSession(FtpSettings settings);
+    ~FtpSession();
+    FtpSession(const FtpSession&) = delete;
+    FtpSession& operator=(const FtpSession&) = delete;
+
+    const FtpSettings& Settings() const { return m_settings; }
+
+    // Connects and logs in (or checks that the session still is).
+    FtpResult Connect();
+    bool IsConnected() const { return m_connected; }
+    void Disconnect();
+
+    // The folder the server put the account in at login, without a trailing "/" except "/".
+    QString HomePath() const { return m_home; }
+    // The current folder: the home folder until changed.
+    QString CurrentFolder() const { return m_current; }
+    FtpResult ChangeFolder(const QString& path);
+    // An absolute server path for a path relative to the current folder.
+    QString Resolve(const QString& path) const;
+
+    FtpResult List(const QString& folder, RemoteEntries& entries);
+    FtpResult MakeFolder(const QString& path);
+    FtpResult RemoveFolder(const QString& path);
+    FtpResult DeleteFile(const QString& path);
+    FtpResult Rename(const QString& from, const QString& to);
+    // Size of a remote file; code 78 when it does not exist. The time is the server's, in local
+    // time, invalid when the server does not give it.
+    FtpResult FileInfo(const QString& path, qint64& size, QDateTime& modified);
+
+    FtpResult Upload(const QString& localPath, const QString& remotePath, const ProgressFn& progress);
+    FtpResult Download(const QString& remotePath, const WriteFn& write, const ProgressFn& progress);
+    FtpResult DownloadToFile(const QString& remotePath, const QString& localPath,
+                             const ProgressFn& progress);
+
+    // The server's last reply, all its lines.
+    QString LastResponse() const { return m_lastReply.join(QLatin1Char('\n')); }
+    bool SupportsMlsd() const { return m_mlsd; }
+
+    void RequestCancel() { m_cancel = true; }
+    bool CancelRequested() const { return m_cancel; }
+
+    // libcurl callbacks
+    void OnReplyLine(const QString& line);
+    int OnProgress(qint64 total, qint64 done);
+
+private:
+    struct Request;
+    FtpResult Perform(Request& request);
+    FtpResult PerformOnce(Request& request);
+    FtpResult RunCommands(const QStringList& commands, int expectedClass);
+    QByteArray UrlFor(const QString& absolutePath, bool folder) const;
+    void Prepare(const QByteArray& url);
+    void ReadFeatures();
+
+    FtpSettings m_settings;
+    CURL* m_easy = nullptr;
+    CURLM* m_multi = nullptr;
+    bool m_connected = false;
+    bool m_mlsd = false;
+    QString m_home = QStringLiteral("/");
+    QString m_current = QStringLiteral("/");
+    QElapsedTimer m_idle;
+
+    // Replies of the operation in progress: finished replies (all lines of each), and the lines
+    // of the one being read.
+    QList<QStringList> m_replies;
+    QStringList m_partialReply;
+    QStringList m_lastReply;
+
+    std::atomic<bool> m_cancel{false};
+    ProgressFn m_progress;
+    QElapsedTimer m_progressClock;
+    qint64 m_progressShownAt = -1;
+    qint64 m_rateBytes = 0;
+    qint64 m_rateAt = 0;
+    qint64 m_rate = 0;
+};
+
+} // namespace kestrane

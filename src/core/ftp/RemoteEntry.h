@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace kestrane {
+
+// One entry of a remote folder listing.
+struct RemoteEntry {
+    enum class Kind { File, Folder, Link };
+
+    QString name;
+    Kind kind = Kind::File;
+    qint64 size = 0;
+    QDateTime modified; // local date and time; invalid when the server gave none
+    QString linkTarget;
+
+    bool IsFolder() const { return kind == Kind::Folder; }
+};
+
+using RemoteEntries = QList<RemoteEntry>;
+
+} // namespace kestrane
