@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
-
 #include <memory>
 
 namespace kestrane {
@@ -107,10 +106,10 @@ FtpSession::~FtpSession() {
 }
 
 QString FtpSession::Resolve(const QString& path) const {
-    QString absolute = path.startsWith(QLatin1Char('/'))
-                           ? path
-                           : (m_current == QLatin1String("/") ? QString() : m_current) +
-                                 QLatin1Char('/') + path;
+    QString absolute =
+        path.startsWith(QLatin1Char('/'))
+            ? path
+            : (m_current == QLatin1String("/") ? QString() : m_current) + QLatin1Char('/') + path;
     // "a/../b" and "./" are left to the server; only repeated separators are folded.
     static const QRegularExpression repeated(QStringLiteral("/{2,}"));
     absolute.replace(repeated, QStringLiteral("/"));
@@ -165,8 +164,8 @@ void FtpSession::Prepare(const QByteArray& url) {
 void FtpSession::OnReplyLine(const QString& line) {
     m_partialReply.append(line);
     const QString code = m_partialReply.first().left(3);
-    const bool opensMany = m_partialReply.size() == 1 && line.size() > 3 &&
-                           line[3] == QLatin1Char('-');
+    const bool opensMany =
+        m_partialReply.size() == 1 && line.size() > 3 && line[3] == QLatin1Char('-');
     const bool closesMany = m_partialReply.size() > 1 && line.startsWith(code) &&
                             (line.size() == 3 || line[3] == QLatin1Char(' '));
     if (opensMany || (m_partialReply.size() > 1 && !closesMany))
@@ -272,7 +271,7 @@ FtpResult FtpSession::PerformOnce(Request& request) {
         if (curl_multi_perform(m_multi, &running) != CURLM_OK)
             break;
         if (running > 0)
-            curl_multi_poll(m_multi, nullptr, 0, 100, nullptr);
+            WaitForActivity();
         if (m_cancel && running > 0)
             break; // removing the handle below ends the transfer
     }
@@ -305,6 +304,22 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     m_connected = KeepsConnection(result.code);
     m_progress = nullptr;
     return result;
+}
+
+// Waits until libcurl has something to do. Between a passive reply and the data connection,
+// libcurl sometimes offers no socket and no timer to wait on, although it only needs to be run
+// again: waiting the full poll time there cost 100 ms per listing (a second with
+// curl_easy_perform). So when it offers no socket, it is run again after a millisecond.
+void FtpSession::WaitForActivity() {
+    fd_set read;
+    fd_set write;
+    fd_set error;
+    FD_ZERO(&read);
+    FD_ZERO(&write);
+    FD_ZERO(&error);
+    int highest = -1;
+    curl_multi_fdset(m_multi, &read, &write, &error, &highest);
+    curl_multi_poll(m_multi, nullptr, 0, highest < 0 ? 1 : 100, nullptr);
 }
 
 FtpResult FtpSession::Connect() {
@@ -447,7 +462,8 @@ FtpResult FtpSession::DeleteFile(const QString& path) {
 }
 
 FtpResult FtpSession::Rename(const QString& from, const QString& to) {
-    return RunCommands({QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
+    return RunCommands(
+        {QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
 }
 
 FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {

@@ -6,10 +6,8 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-
-#include <curl/curl.h>
-
 #include <atomic>
+#include <curl/curl.h>
 #include <functional>
 
 namespace kestrane {
@@ -29,10 +27,10 @@ struct FtpSettings {
 
 // Progress of one transfer.
 struct TransferProgress {
-    qint64 fileSize = 0;      // size of the file being sent or received
-    qint64 fileBytesDone = 0; // bytes of it sent or received so far
-    int percent = 0;          // of the file
-    qint64 callBytesDone = 0; // bytes moved by this transfer call
+    qint64 fileSize = 0;       // size of the file being sent or received
+    qint64 fileBytesDone = 0;  // bytes of it sent or received so far
+    int percent = 0;           // of the file
+    qint64 callBytesDone = 0;  // bytes moved by this transfer call
     qint64 bytesPerSecond = 0; // current throughput
 };
 
@@ -90,7 +88,8 @@ public:
     // time, invalid when the server does not give it.
     FtpResult FileInfo(const QString& path, qint64& size, QDateTime& modified);
 
-    FtpResult Upload(const QString& localPath, const QString& remotePath, const ProgressFn& progress);
+    FtpResult Upload(const QString& localPath, const QString& remotePath,
+                     const ProgressFn& progress);
     FtpResult Download(const QString& remotePath, const WriteFn& write, const ProgressFn& progress);
     FtpResult DownloadToFile(const QString& remotePath, const QString& localPath,
                              const ProgressFn& progress);
@@ -110,6 +109,7 @@ private:
     struct Request;
     FtpResult Perform(Request& request);
     FtpResult PerformOnce(Request& request);
+    void WaitForActivity();
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
     QByteArray UrlFor(const QString& absolutePath, bool folder) const;
     void Prepare(const QByteArray& url);

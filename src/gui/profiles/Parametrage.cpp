@@ -1,5 +1,6 @@
 #include "profiles/Parametrage.h"
 
+#include "profiles/TestConnect.h"
 #include "settings/Formatting.h"
 #include "settings/PathHelpers.h"
 #include "settings/Settings.h"
@@ -155,6 +156,13 @@ void Parametrage::BuildUi() {
         accept();
     });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_testButton, &QPushButton::clicked, this, [this] {
+        const ProfileEditorFields typed = Fields();
+        TestConnect test(TestConnect::SettingsFromEditor(m_server->currentText(), typed.login,
+                                                         typed.password, typed.port, typed.passive),
+                         this);
+        test.exec();
+    });
 
     m_help = {
         {m_server->lineEdit(),

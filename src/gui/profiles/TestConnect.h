@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ftp/FtpSession.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrane {
+
+class InternetSession;
+
+// Tries the values being edited, saved or not: opens a session of its own, connects and logs
+// in, writes each step, and shows whether it worked. Runs once, when first shown.
+class TestConnect : public QDialog {
+    Q_OBJECT
+public:
+    explicit TestConnect(const FtpSettings& settings, QWidget* parent = nullptr);
+    ~TestConnect() override;
+
+    // The settings the editor's fields give: the server as typed, the port read leniently.
+    static FtpSettings SettingsFromEditor(const QString& server, const QString& login,
+                                          const QString& password, const QString& port,
+                                          bool passive);
+
+    bool Running() const { return m_running; }
+    bool Succeeded() const { return m_succeeded; }
+    QString Text() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void RunTest();
+    void Append(const QString& text);
+
+    FtpSettings m_settings;
+    bool m_started = false;
+    bool m_running = false;
+    bool m_succeeded = false;
+    QPlainTextEdit* m_text = nullptr;
+    QPushButton* m_close = nullptr;
+    QLabel* m_picture = nullptr;
+    InternetSession* m_session = nullptr;
+};
+
+} // namespace kestrane

@@ -1,0 +1,100 @@
+// The connection test window: its lines for a success, a refused login and a closed port.
+#include "TestFtpServer.h"
+#include "profiles/TestConnect.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QtTest>
+#include <curl/curl.h>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+class TestTestConnect : public QObject {
+    Q_OBJECT
+private:
+    TestFtpServer m_server{TestFtpServer::Kind::Pyftpdlib};
+
+    // Runs the test window on `settings`; its text, whether it succeeded, whether the close
+    // button was disabled before the end and whether a result picture shows.
+    struct Outcome {
+        QString text;
+        bool succeeded = false;
+        bool closeDisabledWhileRunning = false;
+        bool picture = false;
+    };
+    Outcome Run(const FtpSettings& settings) {
+        Outcome outcome;
+        TestConnect window(settings);
+        auto* close = window.findChild<QPushButton*>(u"Bouton"_s);
+        outcome.closeDisabledWhileRunning = !close->isEnabled();
+        window.show();
+        if (!QTest::qWaitFor([&] { return close->isEnabled(); }, 20000))
+            return outcome;
+        outcome.text = window.Text();
+        outcome.succeeded = window.Succeeded();
+        outcome.picture = !window.findChild<QLabel*>(u"ImgT"_s)->pixmap().isNull();
+        return outcome;
+    }
+
+private slots:
+    void initTestCase() {
+        curl_global_init(CURL_GLOBAL_ALL);
+        QString error;
+        QVERIFY2(m_server.Start(&error), qPrintable(error));
+    }
+
+    void lines_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("success");
+        const QString start =
+            u"Connexion à internet ...\nConnecté à internet.\n\nConnexion au site '127.0.0.1' ...\n"_s;
+        QTest::newRow("success")
+            << m_server.Password() << false
+            << start + u"Connecté au site.\n\n --> Le test de connexion a réussi."_s << true;
+        QTest::newRow("wrong password")
+            << u"faux"_s << false
+            << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
+            << false;
+        QTest::newRow("closed port")
+            << m_server.Password() << true
+            << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
+            << false;
+    }
+    void lines() {
+        QFETCH(QString, password);
+        QFETCH(bool, closedPort);
+        QFETCH(QString, expected);
+        QFETCH(bool, success);
+        quint16 port = m_server.Port();
+        if (closedPort) {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            port = probe.serverPort(); // free again once the probe closes
+        }
+        const FtpSettings settings = TestConnect::SettingsFromEditor(
+            u"127.0.0.1"_s, m_server.User(), password, QString::number(port), true);
+        const Outcome outcome = Run(settings);
+        QCOMPARE(outcome.text, expected);
+        QCOMPARE(outcome.succeeded, success);
+        QVERIFY(outcome.closeDisabledWhileRunning);
+        QVERIFY(outcome.picture);
+    }
+
+    void portIsReadLeniently() {
+        QCOMPARE(TestConnect::SettingsFromEditor(u" h "_s, u"u"_s, u"p"_s, u"abc"_s, false).port,
+                 0);
+        QCOMPARE(TestConnect::SettingsFromEditor(u"h"_s, u"u"_s, u"p"_s, u"2121x"_s, true).port,
+                 2121);
+        const FtpSettings settings =
+            TestConnect::SettingsFromEditor(u" h "_s, u"u"_s, u"p"_s, u"21"_s, false);
+        QCOMPARE(settings.host, u" h "_s); // as typed
+        QVERIFY(!settings.passive);
+    }
+};
+
+QTEST_MAIN(TestTestConnect)
+#include "tst_testconnect.moc"
