@@ -136,6 +136,9 @@ private slots:
         QByteArray contents;
         QCOMPARE(session.ReadFile(u"/www/index.html"_s, contents), 0);
         QCOMPARE(contents, QByteArray("<html>bonjour</html>"));
+        QCOMPARE(session.WriteFile(u"/www/neuf.html"_s, "<p>é</p>"), 0);
+        QCOMPARE(session.ReadFile(u"/www/neuf.html"_s, contents), 0);
+        QCOMPARE(contents, QByteArray("<p>é</p>"));
         const QString local = m_local.filePath(u"copie.html"_s);
         QCOMPARE(session.ReceiveFile(u"/www/index.html"_s, local), 0);
         QCOMPARE(QFileInfo(local).size(), qint64(20));

@@ -2,9 +2,8 @@
 #include "TestFtpServer.h"
 #include "ftp/FtpSession.h"
 
-#include <QtTest>
 #include <QTcpServer>
-
+#include <QtTest>
 #include <thread>
 
 using namespace kestrane;
@@ -77,7 +76,8 @@ private slots:
     void initTestCase() {
         curl_global_init(CURL_GLOBAL_ALL);
         for (int kind = 0; kind < 2; ++kind) {
-            m_servers[kind] = std::make_unique<TestFtpServer>(static_cast<TestFtpServer::Kind>(kind));
+            m_servers[kind] =
+                std::make_unique<TestFtpServer>(static_cast<TestFtpServer::Kind>(kind));
             QString error;
             QVERIFY2(m_servers[kind]->Start(&error), qPrintable(error));
         }
@@ -188,7 +188,9 @@ private slots:
 
         FtpSession session(Settings());
         QList<TransferProgress> steps;
-        const auto record = [&](const TransferProgress& p) { steps.append(p); };
+        const auto record = [&](const TransferProgress& p) {
+            steps.append(p);
+        };
         QVERIFY2(session.Upload(local, base + u"/reçu.bin"_s, record).Ok(),
                  qPrintable(session.LastResponse()));
         QCOMPARE(ReadFile(Server().RootPath() + base + u"/reçu.bin"_s), data);

@@ -35,24 +35,24 @@ private slots:
             << u"-rw-r--r--   1 u g 1234 Jan  5 10:00 mon  fichier final.html"_s << true
             << u"mon  fichier final.html"_s << file << qint64(1234)
             << QDateTime(QDate(2026, 1, 5), QTime(10, 0));
-        QTest::newRow("accents")
-            << u"-rw-r--r--   1 u g 3 Feb 1 2025 été à l'école.txt"_s << true
-            << u"été à l'école.txt"_s << file << qint64(3) << QDateTime(QDate(2025, 2, 1), QTime(0, 0));
+        QTest::newRow("accents") << u"-rw-r--r--   1 u g 3 Feb 1 2025 été à l'école.txt"_s << true
+                                 << u"été à l'école.txt"_s << file << qint64(3)
+                                 << QDateTime(QDate(2025, 2, 1), QTime(0, 0));
         QTest::newRow("over 4 GiB")
             << u"-rw-r--r--   1 u g 5368709120 Nov 30 23:59 big.iso"_s << true << u"big.iso"_s
             << file << qint64(5368709120) << QDateTime(QDate(2026, 11, 30), QTime(23, 59));
-        QTest::newRow("symlink")
-            << u"lrwxrwxrwx   1 u g 7 Dec 1 12:00 www -> public_html"_s << true << u"www"_s
-            << link << qint64(7) << QDateTime(QDate(2026, 12, 1), QTime(12, 0));
+        QTest::newRow("symlink") << u"lrwxrwxrwx   1 u g 7 Dec 1 12:00 www -> public_html"_s << true
+                                 << u"www"_s << link << qint64(7)
+                                 << QDateTime(QDate(2026, 12, 1), QTime(12, 0));
         QTest::newRow("ACL mark and no group")
             << u"-rw-r--r--+  1 owner 99 Jul 14 2023 acl.txt"_s << true << u"acl.txt"_s << file
             << qint64(99) << QDateTime(QDate(2023, 7, 14), QTime(0, 0));
         QTest::newRow("SELinux dot")
             << u"drwxr-xr-x. 3 u g 4096 Jun 30 14:05 css"_s << true << u"css"_s << folder
             << qint64(4096) << QDateTime(QDate(2026, 6, 30), QTime(14, 5));
-        QTest::newRow("ISO date")
-            << u"-rw-r--r-- 1 u g 42 2024-12-12 17:26 iso.txt"_s << true << u"iso.txt"_s << file
-            << qint64(42) << QDateTime(QDate(2024, 12, 12), QTime(17, 26));
+        QTest::newRow("ISO date") << u"-rw-r--r-- 1 u g 42 2024-12-12 17:26 iso.txt"_s << true
+                                  << u"iso.txt"_s << file << qint64(42)
+                                  << QDateTime(QDate(2024, 12, 12), QTime(17, 26));
         QTest::newRow("IIS folder")
             << u"12-12-24  05:26PM       <DIR>          Mes images"_s << true << u"Mes images"_s
             << folder << qint64(0) << QDateTime(QDate(2024, 12, 12), QTime(17, 26));
@@ -60,11 +60,12 @@ private slots:
             << u"01-31-2025  12:05AM             123456 index.htm"_s << true << u"index.htm"_s
             << file << qint64(123456) << QDateTime(QDate(2025, 1, 31), QTime(0, 5));
         QTest::newRow("DOS 24 h") << u"07-04-2026  17:00  900 a b.txt"_s << true << u"a b.txt"_s
-                                  << file << qint64(900) << QDateTime(QDate(2026, 7, 4), QTime(17, 0));
+                                  << file << qint64(900)
+                                  << QDateTime(QDate(2026, 7, 4), QTime(17, 0));
         QTest::newRow("device") << u"crw-rw-rw- 1 root root 1, 3 Dec 12 17:26 null"_s << false
                                 << QString() << file << qint64(0) << QDateTime();
-        QTest::newRow("total line") << u"total 48"_s << false << QString() << file << qint64(0)
-                                    << QDateTime();
+        QTest::newRow("total line")
+            << u"total 48"_s << false << QString() << file << qint64(0) << QDateTime();
         QTest::newRow("cut short") << u"-rw-r--r--   1 u g 6 Dec"_s << false << QString() << file
                                    << qint64(0) << QDateTime();
         QTest::newRow("bad size") << u"-rw-r--r-- 1 u g big Dec 12 17:26 x"_s << false << QString()
@@ -134,7 +135,8 @@ private slots:
         QByteArray text;
         for (int i = 0; i < 256; ++i)
             text.append(static_cast<char>(i));
-        text += "\n-rw-r--r-- 1 u g 7 Dec 1 10:00 kept.txt\n" + QByteArray(100000, 'x') + "\n\xFF\xFE\n";
+        text += "\n-rw-r--r-- 1 u g 7 Dec 1 10:00 kept.txt\n" + QByteArray(100000, 'x') +
+                "\n\xFF\xFE\n";
         const RemoteEntries entries = ParseListing(text, false, QDate(2026, 12, 12));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].name, u"kept.txt"_s);

@@ -218,7 +218,8 @@ RemoteEntries ParseListing(const QByteArray& text, bool mlsd, const QDate& today
         if (rawLine.isEmpty())
             continue;
         const QString line = QString::fromUtf8(rawLine);
-        const std::optional<RemoteEntry> entry = mlsd ? ParseMlsdLine(line) : ParseListLine(line, today);
+        const std::optional<RemoteEntry> entry =
+            mlsd ? ParseMlsdLine(line) : ParseListLine(line, today);
         if (!entry)
             continue;
         if (!IsSafeEntryName(entry->name)) {

@@ -4,7 +4,6 @@
 
 #include <QDate>
 #include <QString>
-
 #include <optional>
 
 // Folder listings as servers send them: MLSD facts, or LIST text in the Unix (ls -l) or the

@@ -83,7 +83,7 @@ struct FtpSession::Request {
     bool nobody = false;
     QStringList quote;
     QByteArray customRequest;
-    QFile* upload = nullptr;
+    QIODevice* upload = nullptr;
     qint64 uploadSize = 0;
     WriteFn write;
     ProgressFn progress;
@@ -490,11 +490,15 @@ FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& mod
 
 FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath,
                              const ProgressFn& progress) {
-    m_cancel = false;
     QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly))
         return {FtpError::kLocalFile, 0, file.errorString()};
-    }
+    return Upload(file, file.size(), remotePath, progress);
+}
+
+FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
+                             const ProgressFn& progress) {
+    m_cancel = false;
     if (!m_connected) {
         const FtpResult login = Connect();
         if (!login.Ok())
@@ -502,8 +506,8 @@ FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath
     }
     Request request;
     request.path = Resolve(remotePath);
-    request.upload = &file;
-    request.uploadSize = file.size();
+    request.upload = &source;
+    request.uploadSize = size;
     request.progress = progress;
     return Perform(request);
 }

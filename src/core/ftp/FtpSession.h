@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -89,6 +90,9 @@ public:
     FtpResult FileInfo(const QString& path, qint64& size, QDateTime& modified);
 
     FtpResult Upload(const QString& localPath, const QString& remotePath,
+                     const ProgressFn& progress);
+    // Sends `size` bytes read from `source` (a file, or text in memory).
+    FtpResult Upload(QIODevice& source, qint64 size, const QString& remotePath,
                      const ProgressFn& progress);
     FtpResult Download(const QString& remotePath, const WriteFn& write, const ProgressFn& progress);
     FtpResult DownloadToFile(const QString& remotePath, const QString& localPath,

@@ -2,6 +2,7 @@
 
 #include "ftp/FtpControl.h"
 
+#include <QBuffer>
 #include <curl/curl.h>
 
 namespace kestrane {
@@ -147,6 +148,20 @@ int InternetSession::ReadFile(const QString& remotePath, QByteArray& contents) {
     });
     contents = *data;
     return code;
+}
+
+} // namespace kestrane
+
+namespace kestrane {
+
+int InternetSession::WriteFile(const QString& remotePath, const QByteArray& contents) {
+    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
+    return Run([remotePath, contents, forward](FtpSession& session) {
+        QByteArray data = contents;
+        QBuffer source(&data);
+        source.open(QIODevice::ReadOnly);
+        return session.Upload(source, data.size(), remotePath, forward);
+    });
 }
 
 } // namespace kestrane

@@ -42,6 +42,8 @@ public:
     int SendFile(const QString& localPath, const QString& remotePath);
     // A remote file read whole into memory (for viewing and editing).
     int ReadFile(const QString& remotePath, QByteArray& contents);
+    // Writes bytes in memory as a remote file.
+    int WriteFile(const QString& remotePath, const QByteArray& contents);
     void Cancel() { m_client.Cancel(); }
 
     // For tests: time limits of the connection and of a stalled reply or transfer.
