@@ -186,6 +186,8 @@ int FtpSession::OnProgress(qint64 total, qint64 done) {
             m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
         m_rateAt = now;
         m_rateBytes = done;
+    } else if (m_rate == 0 && now > 0) {
+        m_rate = done * 1000 / now; // a short transfer: its average so far
     }
     const bool finished = total > 0 && done >= total;
     if (!finished && m_progressShownAt >= 0 && now - m_progressShownAt < kProgressEveryMs)

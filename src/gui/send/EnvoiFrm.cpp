@@ -64,6 +64,7 @@ EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
     setWindowTitle(NormalCaption());
     setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
     m_timer1.setObjectName(QStringLiteral("Timer1"));
+    m_xFtp.setObjectName(QStringLiteral("xFtp"));
     m_timer1.setSingleShot(true);
     m_timer1.setInterval(2000);
     connect(&m_timer1, &QTimer::timeout, this, &EnvoiFrm::CompleteAdd);
@@ -348,8 +349,8 @@ void EnvoiFrm::ConnectCommands() {
     onClick(5, &EnvoiFrm::DeleteProfile);
     onClick(6, &EnvoiFrm::AddProfile);
     onClick(7, &EnvoiFrm::PickFiles);
-    onClick(8, [] {}); // copy the addresses of the last run
-    onClick(9, [] {}); // journal window
+    onClick(8, [this] { CopyAddresses(true); });
+    onClick(9, &EnvoiFrm::ShowJournal);
     onClick(10, &EnvoiFrm::ConfirmClearList);
     onClick(11, &EnvoiFrm::TogglePrefPanel);
     onClick(12, browse(false));
@@ -371,6 +372,7 @@ void EnvoiFrm::ConnectCommands() {
     onMenu("MenuC2", browse(true));
     onMenu("MenuC3", browse(false));
     onMenu("MenuC5", chooseDestination);
+    onMenu("MenuA2", &EnvoiFrm::ShowJournal);
 
     connect(m_list, &SendListView::pathsDropped, this, &EnvoiFrm::AddDroppedPaths);
     connect(m_list, &SendListView::listMenuRequested, this, [this](const QPoint& at) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ftp/FtpControl.h"
+#include "send/UploadRun.h"
 #include "ui/ProgressBar.h"
 
 #include <QMainWindow>
@@ -78,6 +80,16 @@ public:
 
     // The upload run, started by the main button when files are listed.
     void SendList();
+    bool SendFiles();
+    void CancelSend();
+    // Puts the public addresses of the last run on the clipboard; from the button, says so when
+    // there are none.
+    void CopyAddresses(bool fromButton);
+    QStringList AddressList() const { return m_addresses; }
+    void SaveThroughput(qint64 bytesPerSecond);
+    FtpControl& Ftp() { return m_xFtp; }
+    // Opens the activity journal.
+    void ShowJournal();
 
     SendState GetSendState() const { return m_sendState; }
     void SetSendState(SendState state) { m_sendState = state; }
@@ -102,6 +114,8 @@ private:
 
     QSize FittedSize(int designedHeight);
     void FirstActivation();
+    void ShowProgress(const RunProgress& progress);
+    void SetStatus(const QString& text);
     void MainButtonClicked();
     bool CheckIsFile();
     void SetOption(const char* key, bool value);
@@ -116,7 +130,11 @@ private:
     QString m_commandLine;
     QString m_lastFile;
     QString m_selection;
-    QString m_addressList;
+    QStringList m_addresses;
+    FtpControl m_xFtp;
+    UploadRun* m_run = nullptr;
+    qint64 m_measuredRate = 0;
+    bool m_closeAfterRun = false;
     bool m_firstActivationDone = false;
     bool m_idle = true;
     bool m_quickBrowse = false;

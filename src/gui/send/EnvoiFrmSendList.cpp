@@ -45,6 +45,8 @@ void EnvoiFrm::SelectFichier(const QString& path, bool immediate) {
 
 void EnvoiFrm::CompleteAdd() {
     m_timer1.stop();
+    if (m_sendState == SendState::Sending)
+        return;
     m_model->ReadAllSizes();
     UpdateTotals();
     m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;

@@ -234,7 +234,7 @@ void EnvoiFrm::SetIdle(bool idle) {
 
 void EnvoiFrm::MainButtonClicked() {
     if (!m_idle) {
-        // cancels the send in progress
+        CancelSend();
         return;
     }
     if (m_sendState == SendState::Empty) {
@@ -242,15 +242,11 @@ void EnvoiFrm::MainButtonClicked() {
         return;
     }
     SendList();
-    if (m_sendState == SendState::Empty) {
-        // every file was sent: the addresses go to the clipboard here
+    if (m_sendState == SendState::Empty) { // every file was sent
+        CopyAddresses(false);
         if (m_autoClose)
             close();
     }
-}
-
-void EnvoiFrm::SendList() {
-    // The upload run.
 }
 
 void EnvoiFrm::showEvent(QShowEvent* event) {
@@ -265,7 +261,7 @@ void EnvoiFrm::showEvent(QShowEvent* event) {
 void EnvoiFrm::FirstActivation() {
     KeepInWorkArea(this);
     ShowProfile(); // the destination is shortened to the width its box now has
-    m_addressList.clear();
+    m_addresses.clear();
     UpdateTotals();
     const ConnectionProfile& profile = CurrentProfile();
     if (profile.login.isEmpty() || profile.server.isEmpty() || profile.password.isEmpty())
@@ -283,6 +279,13 @@ void EnvoiFrm::FirstActivation() {
 }
 
 void EnvoiFrm::closeEvent(QCloseEvent* event) {
+    // Closing during a send cancels it; the window closes once the run has ended.
+    if (m_sendState == SendState::Sending) {
+        m_closeAfterRun = true;
+        CancelSend();
+        event->ignore();
+        return;
+    }
     m_timer1.stop();
     DeleteTempFiles();
     SaveWindowPlacement(QString::fromUtf16(kMainWindowSection), this);

@@ -1,0 +1,38 @@
+#include "journal/JournalRows.h"
+
+namespace kestrane {
+
+int JournalImageOf(const QString& action) {
+    static const std::pair<const char16_t*, int> kImages[] = {
+        {LogActionText::kSendStart, 1}, {LogActionText::kCancelled, 2}, {u"Ajouter un dossier", 3},
+        {u"Effacer un dossier", 4},     {u"Renommer un dossier", 5},    {u"Renommer un fichier", 5},
+        {u"Effacer un fichier", 6},     {u"Déplacer un dossier", 7},    {u"Déplacer un fichier", 8},
+    };
+    for (const auto& [text, image] : kImages) {
+        if (action == QStringView(text))
+            return image;
+    }
+    return 0;
+}
+
+JournalRow JournalRowOf(const LogEntry& entry) {
+    JournalRow row;
+    row.image = JournalImageOf(entry.action);
+    row.day = QDate::fromString(entry.timestamp.left(10), QStringLiteral("dd/MM/yyyy"));
+    QString object = entry.object;
+    QString size = QStringLiteral(" ");
+    QString localFolder = QStringLiteral(" ");
+    if (entry.action == QStringView(LogActionText::kSendStart)) {
+        // Local paths are written with "/" here and with "\" by the Windows version.
+        const qsizetype last =
+            std::max(object.lastIndexOf(QLatin1Char('/')), object.lastIndexOf(QLatin1Char('\\')));
+        localFolder = last >= 0 ? object.left(last) : object;
+        object = last >= 0 ? object.mid(last + 1) : QString();
+        size = entry.detail;
+    }
+    row.columns = {entry.timestamp, entry.account, entry.folder, entry.action,
+                   object,          size,          localFolder};
+    return row;
+}
+
+} // namespace kestrane

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "profiles/ConnectionProfile.h"
+
+#include <QString>
+#include <QStringList>
+
+// Where an upload run puts each file, the public address it gets, and the texts of its progress.
+namespace kestrane {
+
+// "/" + subdomain (when there is one), the destination ("/" first when it is empty), "/", the
+// name; a leading "//" is dropped. No subdomain and no destination: the bare name.
+QString RemotePathFor(const ConnectionProfile& profile, const QString& name);
+// The profile's public address + destination + "/" + the name as sent.
+QString PublicAddressFor(const ConnectionProfile& profile, const QString& name);
+// The addresses one per line, with every blank written "%20".
+QString ClipboardText(const QStringList& addresses);
+// A file is sent under this name beside its target, and renamed onto it once complete.
+QString PartialName(const QString& remotePath);
+
+int PercentOf(qint64 done, qint64 total);
+// "Kestrane - 37% envoyés".
+QString RunCaption(int percent);
+// "37%  (1,00 Mo de 2,70 Mo)".
+QString ShareText(int percent, qint64 done, qint64 total);
+// "1234,0 Ko/s": whole kilobytes, the decimal always 0.
+QString RateText(qint64 bytesPerSecond);
+// Seconds left at the pace so far; -1 while too early to tell.
+qint64 RemainingSeconds(qint64 done, qint64 total, qint64 elapsedSeconds);
+
+} // namespace kestrane

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ftp/FtpSession.h"
+#include "profiles/ConnectionProfile.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QStringList>
+
+namespace kestrane {
+
+class FtpControl;
+
+// What became of one file of a run.
+enum class FileOutcome { Sent, Failed, Cancelled };
+
+// Where a run stands, for the progress bars and labels.
+struct RunProgress {
+    qint64 runBytesDone = 0;
+    qint64 runTotal = 0;
+    int runPercent = 0;
+    TransferProgress file;
+    qint64 remainingSeconds = -1; // -1 while unknown
+};
+
+// Sends files one after the other, in order, over a connected FtpControl into the profile's
+// destination, stopping at the first failure or cancel, and records each step in the activity
+// log. Each file goes under a temporary name beside its target and is renamed onto it only once
+// complete, so a failed or cancelled send never destroys the version already on the site.
+class UploadRun : public QObject {
+    Q_OBJECT
+public:
+    UploadRun(FtpControl& control, const ConnectionProfile& profile, bool correctNames,
+              QObject* parent = nullptr);
+
+    // `totalSize` is what the run's percentage counts against. True when every file was sent.
+    bool SendFiles(const QStringList& localPaths, qint64 totalSize);
+    void Cancel();
+    bool CancelRequested() const { return m_cancel; }
+
+    // Public addresses of the files sent, in order.
+    const QStringList& Addresses() const { return m_addresses; }
+    // The last throughput above zero seen during the run; 0 if none.
+    qint64 MeasuredRate() const { return m_rate; }
+
+signals:
+    void fileStarted(int index);
+    void fileDone(int index, kestrane::FileOutcome outcome);
+    void progressed(const kestrane::RunProgress& progress);
+
+private:
+    int SendOne(const QString& localPath, const QString& remotePath);
+    void OnProgress(const TransferProgress& progress);
+
+    FtpControl& m_control;
+    ConnectionProfile m_profile;
+    bool m_correctNames = false;
+    bool m_cancel = false;
+    qint64 m_completed = 0;
+    qint64 m_total = 0;
+    qint64 m_rate = 0;
+    QElapsedTimer m_clock;
+    QStringList m_addresses;
+};
+
+// Sends a file under a temporary name and renames it onto the target once complete; on failure
+// only the temporary file is deleted. 0 on success.
+int SendFileSafely(FtpControl& control, const QString& localPath, const QString& remotePath);
+
+} // namespace kestrane
+
+Q_DECLARE_METATYPE(kestrane::RunProgress)

@@ -1,0 +1,67 @@
+// Where a run puts each file, the addresses it copies, and the texts of its progress.
+#include "send/UploadRules.h"
+
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+class TestUploadRules : public QObject {
+    Q_OBJECT
+private slots:
+    void remotePathAndAddress_data() {
+        QTest::addColumn<QString>("subdomain");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("remote");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("neither") << QString() << QString() << u"a b.txt"_s
+                                 << u"http://ex.fr/a b.txt"_s;
+        QTest::newRow("destination") << QString() << u"/images"_s << u"/images/a b.txt"_s
+                                     << u"http://ex.fr/images/a b.txt"_s;
+        QTest::newRow("subdomain only")
+            << u"dl"_s << QString() << u"/dl//a b.txt"_s << u"http://ex.fr/a b.txt"_s;
+        QTest::newRow("both") << u"dl"_s << u"/images"_s << u"/dl/images/a b.txt"_s
+                              << u"http://ex.fr/images/a b.txt"_s;
+        QTest::newRow("destination without slash")
+            << QString() << u"www"_s << u"www/a b.txt"_s << u"http://ex.frwww/a b.txt"_s;
+    }
+    void remotePathAndAddress() {
+        QFETCH(QString, subdomain);
+        QFETCH(QString, destination);
+        QFETCH(QString, remote);
+        QFETCH(QString, address);
+        ConnectionProfile profile;
+        profile.subdomain = subdomain;
+        profile.destination = destination;
+        profile.publicAddress = u"http://ex.fr"_s;
+        QCOMPARE(RemotePathFor(profile, u"a b.txt"_s), remote);
+        QCOMPARE(PublicAddressFor(profile, u"a b.txt"_s), address);
+    }
+
+    void clipboardText() {
+        QCOMPARE(ClipboardText({u"http://ex.fr/a b.txt"_s, u"http://ex.fr/c.txt"_s}),
+                 u"http://ex.fr/a%20b.txt\nhttp://ex.fr/c.txt"_s);
+        QCOMPARE(ClipboardText({}), QString());
+    }
+
+    void progressTexts() {
+        QCOMPARE(RunCaption(0), u"Kestrane - 0% envoyé"_s);
+        QCOMPARE(RunCaption(1), u"Kestrane - 1% envoyé"_s);
+        QCOMPARE(RunCaption(2), u"Kestrane - 2% envoyés"_s);
+        QCOMPARE(RunCaption(37), u"Kestrane - 37% envoyés"_s);
+        QCOMPARE(ShareText(50, 1048576, 2097152), u"50%  (1,00 Mo de 2,00 Mo)"_s);
+        QCOMPARE(RateText(1536000), u"1500,0 Ko/s"_s);
+        QCOMPARE(RateText(1023), u"0,0 Ko/s"_s);
+        QCOMPARE(PercentOf(0, 100), 0);
+        QCOMPARE(PercentOf(1, 200), 1); // halves go up
+        QCOMPARE(PercentOf(3, 0), 0);
+        QCOMPARE(PercentOf(300, 100), 100);
+        QCOMPARE(RemainingSeconds(100, 400, 2), qint64(-1)); // too early
+        QCOMPARE(RemainingSeconds(100, 400, 3), qint64(9));
+        QCOMPARE(RemainingSeconds(0, 400, 10), qint64(-1));
+        QCOMPARE(PartialName(u"/www/a.html"_s), u"/www/a.html.kestrane-part"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestUploadRules)
+#include "tst_uploadrules.moc"

@@ -1,0 +1,217 @@
+// The upload run from the main window, against real servers: files on the server, the list,
+// the log, the clipboard and the saved throughput; a failure half-way; a cancel that leaves the
+// site's previous version intact.
+#include "ModalHelpers.h"
+#include "SendListNames.h"
+#include "TestDataFolder.h"
+#include "TestFtpServer.h"
+#include "journal/ActivityLog.h"
+#include "profiles/ConnectionProfile.h"
+#include "send/EnvoiFrm.h"
+#include "ui/MessageBox.h"
+
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+#include <curl/curl.h>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QStringList LoggedActions() {
+    QStringList actions;
+    const QList<LogEntry> entries = ReadLog();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) // oldest first
+        actions.append(it->action.section(u' ', 0, 0));
+    return actions;
+}
+
+} // namespace
+
+class TestUploadRun : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestFtpServer> m_servers[2];
+    std::unique_ptr<QTemporaryDir> m_data;
+    QTemporaryDir m_local;
+    int m_serial = 0;
+
+    TestFtpServer& Server() {
+        QFETCH_GLOBAL(int, kind);
+        return *m_servers[kind];
+    }
+
+    // The standard profile, pointed at the server, sending into a fresh folder.
+    QString UseServer(const QString& subdomain = {}, const QString& destination = {}) {
+        TestFtpServer& server = Server();
+        const QString section = u"Profil standard"_s;
+        WriteSetting(section, u"Serveur"_s, server.Host());
+        WriteSetting(section, u"PortFTP"_s, QString::number(server.Port()));
+        WriteQuotedSetting(section, u"Login"_s, server.User());
+        WriteQuotedSetting(section, u"Password"_s, EncodePassword(server.Password()));
+        WriteSetting(section, u"Publique"_s, u"http://exemple.fr"_s);
+        const QString folder = u"/envoi%1"_s.arg(++m_serial);
+        WriteSetting(section, u"SDomain"_s, subdomain);
+        WriteSetting(section, u"Destination"_s, destination.isNull() ? folder : destination);
+        const QString serverFolder = (subdomain.isEmpty() ? QString() : u"/"_s + subdomain) +
+                                     (destination.isNull() ? folder : destination);
+        QDir(server.RootPath()).mkpath(serverFolder.mid(1));
+        server.GrantFilesToServer();
+        return server.RootPath() + serverFolder;
+    }
+
+    QString LocalFile(const QString& name, const QByteArray& contents) {
+        const QString path = m_local.filePath(u"%1/%2"_s.arg(++m_serial).arg(name));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(contents);
+        return path;
+    }
+
+private slots:
+    void initTestCase() {
+        curl_global_init(CURL_GLOBAL_ALL);
+        for (int kind = 0; kind < 2; ++kind) {
+            m_servers[kind] =
+                std::make_unique<TestFtpServer>(static_cast<TestFtpServer::Kind>(kind));
+            QString error;
+            QVERIFY2(m_servers[kind]->Start(&error), qPrintable(error));
+        }
+    }
+    void initTestCase_data() {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("pyftpdlib") << 0;
+        QTest::newRow("vsftpd") << 1;
+    }
+    void init() { m_data = UseFreshDataFolder(); }
+
+    void completeRun() {
+        const QString target = UseServer();
+        QGuiApplication::clipboard()->setText(u"avant"_s);
+        EnvoiFrm window;
+        const QStringList files{LocalFile(u"un.html"_s, "<p>1</p>"),
+                                LocalFile(u"deux fichiers.txt"_s, QByteArray(300000, 'd')),
+                                LocalFile(u"trois.css"_s, "b{}")};
+        window.AddImmediately(files);
+        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+
+        QCOMPARE(ReadAll(target + u"/un.html"_s), QByteArray("<p>1</p>"));
+        QCOMPARE(ReadAll(target + u"/deux fichiers.txt"_s).size(), 300000);
+        QCOMPARE(ReadAll(target + u"/trois.css"_s), QByteArray("b{}"));
+        QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3); // no temporary file left
+        QCOMPARE(window.SendListRows()->rowCount(), 0);
+        QCOMPARE(window.GetSendState(), SendState::Empty);
+        QCOMPARE(LoggedActions(),
+                 (QStringList{u"Début"_s, u"Fin"_s, u"Début"_s, u"Fin"_s, u"Début"_s, u"Fin"_s}));
+        const LogEntry first = ReadLog().last();
+        QCOMPARE(first.object, files[0]);
+        QCOMPARE(first.detail, u"8 octets"_s);
+        QCOMPARE(first.account, u"%1@127.0.0.1"_s.arg(Server().User()));
+        const QString folder = ReadSetting(u"Profil standard"_s, u"Destination"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"http://exemple.fr%1/un.html\nhttp://exemple.fr%1/deux%20fichiers.txt\n"
+                 "http://exemple.fr%1/trois.css"_s.arg(folder));
+        QVERIFY(window.AddressList()[1].contains(u"deux fichiers.txt"_s)); // kept with its blank
+        QVERIFY(ReadIntSetting(u"Profil standard"_s, u"DebitStd"_s) > 0);
+        QCOMPARE(window.windowTitle(), NormalCaption());
+        QCOMPARE(window.statusBar()->currentMessage(), u"Envoi terminé."_s);
+    }
+
+    void secondFileFails() {
+        const QString target = UseServer();
+        QGuiApplication::clipboard()->setText(u"avant"_s);
+        EnvoiFrm window;
+        const QString vanishing = LocalFile(u"b.txt"_s, "b");
+        window.AddImmediately({LocalFile(u"a.txt"_s, "a"), vanishing, LocalFile(u"c.txt"_s, "c")});
+        QFile::remove(vanishing);
+        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+
+        QCOMPARE(SendListNames(window), u"b.txt c.txt"_s);
+        for (int row = 0; row < 2; ++row)
+            QCOMPARE(window.SendListRows()->Queue().At(row).icon, SendIcon::None);
+        QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Fin"_s, u"Début"_s, u"Erreur"_s}));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"avant"_s);
+        QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"a.txt"_s});
+        QCOMPARE(window.GetSendState(), SendState::Files);
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 u"Erreur ou Annulation pendant l'envoi des fichiers."_s);
+    }
+
+    void cancelKeepsThePreviousVersion() {
+        const QString target = UseServer();
+        QFile old(target + u"/gros.bin"_s);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("ancienne version");
+        old.close();
+        Server().GrantFilesToServer();
+
+        const QString local = m_local.filePath(u"gros.bin"_s);
+        QFile big(local);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        big.resize(qint64(4) * 1024 * 1024 * 1024);
+        big.close();
+
+        EnvoiFrm window;
+        window.AddImmediately({local});
+        auto* mainButton = window.findChild<QPushButton*>(u"Bouton0"_s);
+        bool cancelled = false;
+        connect(&window.Ftp(), &FtpControl::progress, this, [&] {
+            if (!cancelled) {
+                cancelled = true;
+                QCOMPARE(mainButton->text(), u"&Annuler"_s);
+                QVERIFY(window.windowTitle().startsWith(u"Kestrane - "_s));
+                mainButton->click();
+            }
+        });
+        mainButton->click();
+        QVERIFY(cancelled);
+        QCOMPARE(ReadAll(target + u"/gros.bin"_s), QByteArray("ancienne version"));
+        QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"gros.bin"_s});
+        QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Annulation"_s}));
+        QCOMPARE(SendListNames(window), u"gros.bin"_s);
+        QCOMPARE(window.windowTitle(), NormalCaption());
+        QCOMPARE(mainButton->text(), u"&Envoyer"_s);
+    }
+
+    void correctedNamesAndSubdomain() {
+        const QString target = UseServer(u"blog"_s, u"/images"_s);
+        WriteSetting(u"Profil standard"_s, u"AutoCorrect"_s, u"-1"_s);
+        EnvoiFrm window;
+        const QString local = LocalFile(u"Été à l'école.txt"_s, "x");
+        window.AddImmediately({local});
+        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QCOMPARE(ReadAll(target + u"/Ete_a_l_ecole.txt"_s), QByteArray("x"));
+        QCOMPARE(window.AddressList(),
+                 QStringList{u"http://exemple.fr/images/Ete_a_l_ecole.txt"_s});
+        QCOMPARE(ReadLog().last().object, local); // the log names the file as it is here
+    }
+
+    void refusedConnection() {
+        UseServer();
+        WriteQuotedSetting(u"Profil standard"_s, u"Password"_s, EncodePassword(u"faux"_s));
+        EnvoiFrm window;
+        window.AddImmediately({LocalFile(u"a.txt"_s, "a")});
+        MessageBoxHook hook;
+        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QCOMPARE(hook.Messages().size(), 1);
+        QVERIFY(hook.Messages()[0].text.startsWith(u"Connection au site impossible:\n\n530"_s));
+        QCOMPARE(hook.Messages()[0].style, 48);
+        QCOMPARE(hook.Messages()[0].title, u"Connexion au Site - 127.0.0.1"_s);
+        QCOMPARE(SendListNames(window), u"a.txt"_s);
+        QVERIFY(ReadLog().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestUploadRun)
+#include "tst_uploadrun.moc"

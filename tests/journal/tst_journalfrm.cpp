@@ -1,0 +1,92 @@
+// The journal window: rows, sorting by column, purging.
+#include "ModalHelpers.h"
+#include "TestDataFolder.h"
+#include "journal/ActivityLog.h"
+#include "journal/JournalFrm.h"
+#include "ui/MessageBox.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList Column(QTreeWidget* list, int column) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts.append(list->topLevelItem(i)->text(column));
+    return texts;
+}
+
+} // namespace
+
+class TestJournalFrm : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+
+private slots:
+    void init() {
+        m_data = UseFreshDataFolder();
+        const QString day = QDateTime::currentDateTime().addDays(-3).toString(u"dd/MM/yyyy"_s);
+        QFile log(LogPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        log.write(
+            (day + u"-10:00:03¶moi@h¶/www¶Effacer un fichier¶vieux.html¶\r\n"_s + day +
+             u"-10:00:02¶moi@h¶/www¶Fin de l'envoi du fichier¶¶\r\n"_s + day +
+             u"-10:00:01¶moi@h¶/www¶Début de l'envoi du fichier¶/home/moi/index.html¶2,00 Ko\r\n"_s)
+                .toUtf8());
+    }
+
+    void rowsSortingAndPurge() {
+        JournalFrm journal;
+        journal.show();
+        auto* list = journal.findChild<QTreeWidget*>(u"ListJnl"_s);
+        QTRY_COMPARE(list->topLevelItemCount(), 3);
+        QCOMPARE(Column(list, 3),
+                 (QStringList{u"Effacer un fichier"_s, u"Fin de l'envoi du fichier"_s,
+                              u"Début de l'envoi du fichier"_s}));
+        QCOMPARE(list->currentItem(), list->topLevelItem(0));
+        QTreeWidgetItem* start = list->topLevelItem(2);
+        QCOMPARE(start->text(4), u"index.html"_s);
+        QCOMPARE(start->text(5), u"2,00 Ko"_s);
+        QCOMPARE(start->text(6), u"/home/moi"_s);
+        QCOMPARE(start->toolTip(0), u"Il y a 3 jours"_s);
+        QVERIFY(!start->icon(0).isNull());
+        QVERIFY(list->topLevelItem(1)->icon(0).isNull()); // "Fin" rows have no picture
+        QVERIFY(!list->headerItem()->icon(0).isNull());   // the sort marker on "Date"
+
+        list->header()->sectionClicked(3); // "Action": alphabetical
+        QCOMPARE(Column(list, 3),
+                 (QStringList{u"Début de l'envoi du fichier"_s, u"Effacer un fichier"_s,
+                              u"Fin de l'envoi du fichier"_s}));
+        QVERIFY(list->headerItem()->icon(0).isNull());
+        QVERIFY(!list->headerItem()->icon(3).isNull());
+        list->header()->sectionClicked(3); // again: still ascending
+        QCOMPARE(Column(list, 3).first(), u"Début de l'envoi du fichier"_s);
+        list->header()->sectionClicked(0); // "Date": back to the file's order
+        QCOMPARE(Column(list, 4).first(), u"vieux.html"_s);
+
+        MessageBoxHook hook;
+        hook.SetNextAnswer(MsgResult::kCancel);
+        journal.findChild<QPushButton*>(u"Bouton1"_s)->click();
+        QCOMPARE(hook.Messages().last().text, u"Voulez-vous purger le journal d'activité ?"_s);
+        QCOMPARE(hook.Messages().last().title, u"Journal d'activité"_s);
+        QCOMPARE(hook.Messages().last().style, 33);
+        QVERIFY(QFile::exists(LogPath()));
+        hook.SetNextAnswer(MsgResult::kOk);
+        journal.findChild<QPushButton*>(u"Bouton1"_s)->click();
+        QVERIFY(!QFile::exists(LogPath()));
+        QCOMPARE(list->topLevelItemCount(), 0);
+
+        journal.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QVERIFY(!ReadSetting(u"Prm_JournalActivite"_s, u"WindowState"_s).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestJournalFrm)
+#include "tst_journalfrm.moc"
