@@ -6,6 +6,8 @@
 using namespace kestrane;
 using namespace Qt::StringLiterals;
 
+Q_DECLARE_METATYPE(kestrane::TransitionRule)
+
 namespace {
 
 CTimeZone ZoneWith(int bias, int daylightBias, int range) {
@@ -113,8 +115,6 @@ private slots:
         QCOMPARE(TransitionDate(record.standardDate, year).time(), QTime(3, 0));
     }
 };
-
-Q_DECLARE_METATYPE(kestrane::TransitionRule)
 
 QTEST_GUILESS_MAIN(TestTimeZone)
 #include "tst_timezone.moc"

@@ -59,7 +59,6 @@ private slots:
         QCOMPARE(RemainingSeconds(100, 400, 2), qint64(-1)); // too early
         QCOMPARE(RemainingSeconds(100, 400, 3), qint64(9));
         QCOMPARE(RemainingSeconds(0, 400, 10), qint64(-1));
-        QCOMPARE(PartialName(u"/www/a.html"_s), u"/www/a.html.kestrane-part"_s);
     }
 };
 

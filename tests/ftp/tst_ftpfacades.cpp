@@ -97,8 +97,10 @@ private slots:
         });
         QCOMPARE(control.SendFile(local, u"/gros.bin"_s), int(CURLE_ABORTED_BY_CALLBACK));
         QVERIFY(control.State() == 0 || control.State() == 2);
+        // Nothing is left: neither a partial file under the name nor its temporary file.
+        QVERIFY(!QFile::exists(m_server.RootPath() + u"/gros.bin"_s));
+        QVERIFY(QDir(m_server.RootPath()).entryList({u"*.kestrane-part"_s}).isEmpty());
         QVERIFY(ConnectFTP(control, Profile()));
-        QCOMPARE(control.DeleteFile(u"/gros.bin"_s), 0); // the partial file is still there
     }
 
     void refusedLogin() {

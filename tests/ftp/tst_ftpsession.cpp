@@ -208,6 +208,15 @@ private slots:
         QCOMPARE(steps.last().fileBytesDone, qint64(data.size()));
         QCOMPARE(steps.last().fileSize, qint64(data.size()));
 
+        // A replacing send puts the new version in place and leaves no temporary file.
+        const QString replaced = m_local.filePath(u"nouveau %1.txt"_s.arg(m_rowCounter));
+        WriteFile(replaced, "nouvelle version");
+        QVERIFY(session.UploadReplacing(replaced, base + u"/reçu.bin"_s, {}).Ok());
+        QCOMPARE(ReadFile(Server().RootPath() + base + u"/reçu.bin"_s),
+                 QByteArray("nouvelle version"));
+        QCOMPARE(QDir(Server().RootPath() + base).entryList(QDir::Files),
+                 QStringList{u"reçu.bin"_s});
+
         // A failed download leaves an existing local file as it was.
         QVERIFY(!session.DownloadToFile(base + u"/absent"_s, back, record).Ok());
         QCOMPARE(ReadFile(back), data);

@@ -46,8 +46,15 @@ public:
     int RemoveFolder(const QString& path);
     int DeleteFile(const QString& path);
     int Rename(const QString& from, const QString& to);
-    // Sends a local file to a remote path, reporting `progress` meanwhile.
+    // Sends a local file to a remote path, reporting `progress` meanwhile. A failed or cancelled
+    // send leaves the file already at that path as it was.
     int SendFile(const QString& localPath, const QString& remotePath);
+
+    // Runs a job of several steps on the session, off this thread, in one go (the upload run's
+    // loop); its result updates the state and the last reply like any operation.
+    int Run(std::function<FtpResult(FtpSession&)> operation);
+    // A progress function for such jobs: it reports through `progress`, on this thread.
+    FtpSession::ProgressFn ForwardProgress() { return m_client.ForwardProgress(); }
 
     // The server's last reply, and the number of the last failure (0 after a success).
     QString LastResponse() const { return m_lastResponse; }
@@ -57,8 +64,6 @@ signals:
     void progress(const kestrane::TransferProgress& progress);
 
 private:
-    int Run(std::function<FtpResult(FtpSession&)> operation);
-
     FtpSettings m_settings;
     FtpClient m_client;
     int m_state = 0;

@@ -82,6 +82,7 @@ struct FtpSession::Request {
     bool folder = false;
     bool nobody = false;
     QStringList quote;
+    QStringList postQuote; // run after the transfer, on the same connection
     QByteArray customRequest;
     QIODevice* upload = nullptr;
     qint64 uploadSize = 0;
@@ -186,8 +187,10 @@ int FtpSession::OnProgress(qint64 total, qint64 done) {
             m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
         m_rateAt = now;
         m_rateBytes = done;
-    } else if (m_rate == 0 && now > 0) {
-        m_rate = done * 1000 / now; // a short transfer: its average so far
+    } else if (m_rate == 0 && done > 0) {
+        // A short transfer: its average so far, timed finely enough for the smallest files.
+        const qint64 nanoseconds = std::max<qint64>(1, m_progressClock.nsecsElapsed());
+        m_rate = static_cast<qint64>(double(done) * 1e9 / double(nanoseconds));
     }
     const bool finished = total > 0 && done >= total;
     if (!finished && m_progressShownAt >= 0 && now - m_progressShownAt < kProgressEveryMs)
@@ -233,6 +236,11 @@ FtpResult FtpSession::PerformOnce(Request& request) {
         quote.reset(curl_slist_append(quote.release(), command.toUtf8().constData()));
     if (quote)
         curl_easy_setopt(m_easy, CURLOPT_QUOTE, quote.get());
+    Slist postQuote;
+    for (const QString& command : std::as_const(request.postQuote))
+        postQuote.reset(curl_slist_append(postQuote.release(), command.toUtf8().constData()));
+    if (postQuote)
+        curl_easy_setopt(m_easy, CURLOPT_POSTQUOTE, postQuote.get());
     if (request.nobody)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     if (!request.customRequest.isEmpty())
@@ -311,7 +319,8 @@ FtpResult FtpSession::PerformOnce(Request& request) {
 // Waits until libcurl has something to do. Between a passive reply and the data connection,
 // libcurl sometimes offers no socket and no timer to wait on, although it only needs to be run
 // again: waiting the full poll time there cost 100 ms per listing (a second with
-// curl_easy_perform). So when it offers no socket, it is run again after a millisecond.
+// curl_easy_perform). So when it offers neither, it is run again at once (with a short pause
+// now and then, should that state last).
 void FtpSession::WaitForActivity() {
     fd_set read;
     fd_set write;
@@ -321,7 +330,17 @@ void FtpSession::WaitForActivity() {
     FD_ZERO(&error);
     int highest = -1;
     curl_multi_fdset(m_multi, &read, &write, &error, &highest);
-    curl_multi_poll(m_multi, nullptr, 0, highest < 0 ? 1 : 100, nullptr);
+    long timeout = -1;
+    curl_multi_timeout(m_multi, &timeout);
+    if (highest < 0 && timeout < 0) {
+        if (++m_idleRounds % 64 != 0)
+            return;
+        timeout = 1;
+    } else {
+        m_idleRounds = 0;
+    }
+    const int wait = timeout < 0 ? 100 : static_cast<int>(std::min<long>(timeout, 100));
+    curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
 }
 
 FtpResult FtpSession::Connect() {
@@ -512,6 +531,60 @@ FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remo
     request.uploadSize = size;
     request.progress = progress;
     return Perform(request);
+}
+
+FtpResult FtpSession::UploadReplacing(const QString& localPath, const QString& remotePath,
+                                      const ProgressFn& progress) {
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {FtpError::kLocalFile, 0, file.errorString()};
+    return UploadReplacing(file, file.size(), remotePath, progress);
+}
+
+bool FtpSession::LastRepliesRenamed() const {
+    const qsizetype count = m_replies.size();
+    return count >= 2 && ReplyCode(m_replies[count - 2]) == 350 &&
+           ReplyCode(m_replies[count - 1]) / 100 == 2;
+}
+
+FtpResult FtpSession::UploadReplacing(QIODevice& source, qint64 size, const QString& remotePath,
+                                      const ProgressFn& progress) {
+    m_cancel = false;
+    if (!m_connected) {
+        const FtpResult login = Connect();
+        if (!login.Ok())
+            return login;
+    }
+    const QString target = Resolve(remotePath);
+    const QString partial = target + QString::fromUtf16(kPartialSuffix);
+    Request request;
+    request.path = partial;
+    request.upload = &source;
+    request.uploadSize = size;
+    request.progress = progress;
+    // The rename follows the transfer on the same connection: no extra round of its own.
+    request.postQuote = {QStringLiteral("*RNFR ") + partial, QStringLiteral("*RNTO ") + target};
+    FtpResult result = Perform(request);
+    if (!result.Ok()) {
+        RunCommands({QStringLiteral("DELE ") + partial}, 2);
+        return result;
+    }
+    if (LastRepliesRenamed())
+        return result;
+    // Some servers will not rename onto an existing file: make room and rename again.
+    RunCommands({QStringLiteral("DELE ") + target}, 2);
+    result = RunCommands({QStringLiteral("RNFR ") + partial, QStringLiteral("RNTO ") + target}, 2);
+    if (!result.Ok())
+        RunCommands({QStringLiteral("DELE ") + partial}, 2);
+    return result;
+}
+
+FtpResult FtpSession::UploadFresh(QIODevice& source, qint64 size, const QString& remotePath,
+                                  const ProgressFn& progress) {
+    const FtpResult result = Upload(source, size, remotePath, progress);
+    if (!result.Ok())
+        RunCommands({QStringLiteral("DELE ") + Resolve(remotePath)}, 2);
+    return result;
 }
 
 FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,

@@ -91,6 +91,20 @@ public:
 
     FtpResult Upload(const QString& localPath, const QString& remotePath,
                      const ProgressFn& progress);
+    // Sends a file so that the remote path never holds a partial file: it goes under a temporary
+    // name beside the target (`kPartialSuffix` added) and is renamed onto it once complete, in
+    // the same operation. On failure or cancel only the temporary file is deleted, so the
+    // version already on the server is kept.
+    FtpResult UploadReplacing(const QString& localPath, const QString& remotePath,
+                              const ProgressFn& progress);
+    FtpResult UploadReplacing(QIODevice& source, qint64 size, const QString& remotePath,
+                              const ProgressFn& progress);
+    static constexpr char16_t kPartialSuffix[] = u".kestrane-part";
+    // Sends a file to a path known to hold nothing yet: straight to its name, which is deleted
+    // again if the send fails. Saves the rename of UploadReplacing.
+    FtpResult UploadFresh(QIODevice& source, qint64 size, const QString& remotePath,
+                          const ProgressFn& progress);
+
     // Sends `size` bytes read from `source` (a file, or text in memory).
     FtpResult Upload(QIODevice& source, qint64 size, const QString& remotePath,
                      const ProgressFn& progress);
@@ -115,6 +129,8 @@ private:
     FtpResult PerformOnce(Request& request);
     void WaitForActivity();
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
+    // Whether the last replies of the operation are those of a successful RNFR then RNTO.
+    bool LastRepliesRenamed() const;
     QByteArray UrlFor(const QString& absolutePath, bool folder) const;
     void Prepare(const QByteArray& url);
     void ReadFeatures();
@@ -127,6 +143,7 @@ private:
     QString m_home = QStringLiteral("/");
     QString m_current = QStringLiteral("/");
     QElapsedTimer m_idle;
+    int m_idleRounds = 0;
 
     // Replies of the operation in progress: finished replies (all lines of each), and the lines
     // of the one being read.

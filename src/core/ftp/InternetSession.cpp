@@ -130,7 +130,7 @@ int InternetSession::ReceiveFile(const QString& remotePath, const QString& local
 int InternetSession::SendFile(const QString& localPath, const QString& remotePath) {
     const FtpSession::ProgressFn forward = m_client.ForwardProgress();
     return Run([localPath, remotePath, forward](FtpSession& session) {
-        return session.Upload(localPath, remotePath, forward);
+        return session.UploadReplacing(localPath, remotePath, forward);
     });
 }
 
@@ -160,7 +160,7 @@ int InternetSession::WriteFile(const QString& remotePath, const QByteArray& cont
         QByteArray data = contents;
         QBuffer source(&data);
         source.open(QIODevice::ReadOnly);
-        return session.Upload(source, data.size(), remotePath, forward);
+        return session.UploadReplacing(source, data.size(), remotePath, forward);
     });
 }
 

@@ -1,12 +1,13 @@
 #include "journal/ActivityLog.h"
 
 #include "app/AppPaths.h"
+#include "settings/AtomicFile.h"
 #include "settings/TextEncoding.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 namespace kestrane {
 
@@ -17,15 +18,41 @@ QMutex& LogLock() {
     return lock;
 }
 
+// The log's lines as last read or written, with what the file looked like then: appending an
+// entry need not read and decode the whole file again while nobody else has changed it.
+struct CachedLog {
+    QString path;
+    qint64 size = -1;
+    QDateTime modified;
+    QStringList lines;
+};
+
+CachedLog& Cache() {
+    static CachedLog cache;
+    return cache;
+}
+
+void RememberFile(const QStringList& lines) {
+    const QFileInfo info(LogPath());
+    Cache() = {LogPath(), info.exists() ? info.size() : -1, info.lastModified(), lines};
+}
+
 // The lines of the log file in file order, empty ones left out.
 QStringList ReadLines() {
+    const QFileInfo info(LogPath());
+    const CachedLog& cache = Cache();
+    if (cache.path == LogPath() && cache.size == (info.exists() ? info.size() : -1) &&
+        cache.modified == info.lastModified())
+        return cache.lines;
+    QStringList lines;
     QFile file(LogPath());
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QString text = DecodeFileText(file.readAll());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    if (file.open(QIODevice::ReadOnly)) {
+        QString text = DecodeFileText(file.readAll());
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    }
+    RememberFile(lines);
     return lines;
 }
 
@@ -60,11 +87,9 @@ void AppendLogLine(const QString& line) {
     lines.prepend(line);
     if (lines.size() > kLogCapacity)
         lines.resize(kLogCapacity);
-    QSaveFile file(LogPath());
-    if (!file.open(QIODevice::WriteOnly))
-        return;
-    file.write((lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8());
-    file.commit();
+    if (ReplaceFileWhole(LogPath(),
+                         (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8()))
+        RememberFile(lines);
 }
 
 QList<LogEntry> ReadLog() {
@@ -84,6 +109,7 @@ QList<LogEntry> ReadLog() {
 void PurgeLog() {
     QMutexLocker locker(&LogLock());
     QFile::remove(LogPath());
+    Cache() = {};
 }
 
 } // namespace kestrane

@@ -28,10 +28,6 @@ QString ClipboardText(const QStringList& addresses) {
     return text.replace(QLatin1Char(' '), QLatin1String("%20"));
 }
 
-QString PartialName(const QString& remotePath) {
-    return remotePath + QStringLiteral(".kestrane-part");
-}
-
 int PercentOf(qint64 done, qint64 total) {
     if (done <= 0 || total <= 0)
         return 0;

@@ -15,8 +15,6 @@ QString RemotePathFor(const ConnectionProfile& profile, const QString& name);
 QString PublicAddressFor(const ConnectionProfile& profile, const QString& name);
 // The addresses one per line, with every blank written "%20".
 QString ClipboardText(const QStringList& addresses);
-// A file is sent under this name beside its target, and renamed onto it once complete.
-QString PartialName(const QString& remotePath);
 
 int PercentOf(qint64 done, qint64 total);
 // "Kestrane - 37% envoyés".

@@ -8,26 +8,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace kestrane {
-
-int SendFileSafely(FtpControl& control, const QString& localPath, const QString& remotePath) {
-    const QString partial = PartialName(remotePath);
-    int code = control.SendFile(localPath, partial);
-    if (code != 0) {
-        control.DeleteFile(partial);
-        return code;
-    }
-    code = control.Rename(partial, remotePath);
-    if (code != 0) {
-        // Some servers will not rename onto an existing file.
-        control.DeleteFile(remotePath);
-        code = control.Rename(partial, remotePath);
-        if (code != 0)
-            control.DeleteFile(partial);
-    }
-    return code;
-}
 
 UploadRun::UploadRun(FtpControl& control, const ConnectionProfile& profile, bool correctNames,
                      QObject* parent)
@@ -37,6 +20,7 @@ UploadRun::UploadRun(FtpControl& control, const ConnectionProfile& profile, bool
 }
 
 void UploadRun::Cancel() {
+    // Seen by the worker between files; the control ends the transfer in progress.
     m_cancel = true;
     m_control.Abort();
 }
@@ -54,13 +38,12 @@ void UploadRun::OnProgress(const TransferProgress& progress) {
     emit progressed(run);
 }
 
-int UploadRun::SendOne(const QString& localPath, const QString& remotePath) {
-    // A file that vanished or cannot be read fails here, before anything reaches the server.
-    QFile local(localPath);
-    if (!local.open(QIODevice::ReadOnly))
-        return FtpError::kLocalFile;
-    local.close();
-    return SendFileSafely(m_control, localPath, remotePath);
+void UploadRun::FileEnded(int index, FileOutcome outcome, qint64 length, const QString& address) {
+    if (outcome == FileOutcome::Sent) {
+        m_addresses.append(address);
+        m_completed += length;
+    }
+    emit fileDone(index, outcome);
 }
 
 bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
@@ -70,45 +53,80 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
     m_addresses.clear();
     m_clock.start();
     const QString account = AccountLabel(m_profile);
-    const QString& folder = m_profile.destination;
-    for (int index = 0; index < localPaths.size(); ++index) {
-        const QString& localPath = localPaths[index];
-        emit fileStarted(index);
-        const QFileInfo info(localPath);
-        const qint64 length = info.isFile() ? info.size() : 0;
-        LogAction(account, folder, QString::fromUtf16(LogActionText::kSendStart), localPath,
-                  FormatSize(length));
-        QString name = LastComponent(localPath, LocalSeparator());
-        if (m_correctNames)
-            name = CorrectFileName(name);
-        const int code = SendOne(localPath, RemotePathFor(m_profile, name));
+    const QString folder = m_profile.destination;
+    const ConnectionProfile profile = m_profile;
+    const bool correctNames = m_correctNames;
+    const FtpSession::ProgressFn progress = m_control.ForwardProgress();
+    const auto log = [account, folder](const char16_t* action, const QString& object,
+                                       const QString& detail) {
+        LogAction(account, folder, QString::fromUtf16(action), object, detail);
+    };
+    // Tells this thread, in order with the progress reports.
+    const auto tell = [this](auto call) {
+        QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+    };
 
-        if (code == 0) {
-            m_addresses.append(PublicAddressFor(m_profile, name));
-            m_completed += length;
-            LogAction(account, folder, QString::fromUtf16(LogActionText::kSendEnd), QString(),
-                      QString());
-            emit fileDone(index, FileOutcome::Sent);
-            if (!m_cancel)
-                continue;
-            // Cancelled just as the file was complete: it stays sent, and the run stops here.
-            if (index + 1 < localPaths.size())
-                LogAction(account, folder, QString::fromUtf16(LogActionText::kCancelled), QString(),
-                          QString());
-            return index + 1 == localPaths.size();
+    // The whole loop runs on the connection's worker, one file after the other, without a
+    // round trip to this thread between files.
+    bool allSent = true;
+    m_control.Run([&, progress](FtpSession& session) {
+        // What the destination already holds: only those files need the temporary name that
+        // keeps their old version safe; the others go straight to their name.
+        QSet<QString> existing;
+        bool existingKnown = false;
+        QString destination = RemotePathFor(profile, QString());
+        if (destination.endsWith(QLatin1Char('/')))
+            destination.chop(1);
+        RemoteEntries entries;
+        if (session.List(destination, entries).Ok()) {
+            existingKnown = true;
+            for (const RemoteEntry& entry : std::as_const(entries))
+                existing.insert(entry.name);
         }
-        if (m_cancel) {
-            LogAction(account, folder, QString::fromUtf16(LogActionText::kCancelled), QString(),
-                      QString());
-            emit fileDone(index, FileOutcome::Cancelled);
-        } else {
-            LogAction(account, folder, QString::fromUtf16(LogActionText::kSendError), QString(),
-                      QString());
-            emit fileDone(index, FileOutcome::Failed);
+        for (int index = 0; index < localPaths.size(); ++index) {
+            const QString& localPath = localPaths[index];
+            tell([this, index] { emit fileStarted(index); });
+            const QFileInfo info(localPath);
+            const qint64 length = info.isFile() ? info.size() : 0;
+            log(LogActionText::kSendStart, localPath, FormatSize(length));
+            QString name = LastComponent(localPath, LocalSeparator());
+            if (correctNames)
+                name = CorrectFileName(name);
+            // A file that vanished or cannot be read fails before anything reaches the server.
+            QFile local(localPath);
+            FtpResult result{FtpError::kLocalFile, 0, QString()};
+            if (local.open(QIODevice::ReadOnly)) {
+                const QString remotePath = RemotePathFor(profile, name);
+                result = existingKnown && !existing.contains(name)
+                             ? session.UploadFresh(local, local.size(), remotePath, progress)
+                             : session.UploadReplacing(local, local.size(), remotePath, progress);
+                existing.insert(name);
+            }
+
+            if (result.Ok()) {
+                log(LogActionText::kSendEnd, QString(), QString());
+                const QString address = PublicAddressFor(profile, name);
+                tell([this, index, length, address] {
+                    FileEnded(index, FileOutcome::Sent, length, address);
+                });
+                if (!m_cancel)
+                    continue;
+                // Cancelled just as a file was complete: it stays sent, and the run stops here.
+                allSent = index + 1 == localPaths.size();
+                if (!allSent)
+                    log(LogActionText::kCancelled, QString(), QString());
+                return result;
+            }
+            const FileOutcome outcome = m_cancel ? FileOutcome::Cancelled : FileOutcome::Failed;
+            log(m_cancel ? LogActionText::kCancelled : LogActionText::kSendError, QString(),
+                QString());
+            tell([this, index, outcome] { FileEnded(index, outcome, 0, QString()); });
+            allSent = false;
+            return result;
         }
-        return false;
-    }
-    return true;
+        return FtpResult{};
+    });
+    return allSent;
 }
 
 } // namespace kestrane

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 
 namespace kestrane {
 
@@ -49,23 +50,20 @@ signals:
     void progressed(const kestrane::RunProgress& progress);
 
 private:
-    int SendOne(const QString& localPath, const QString& remotePath);
     void OnProgress(const TransferProgress& progress);
+    // Runs on this thread when the worker reports that a file has ended.
+    void FileEnded(int index, FileOutcome outcome, qint64 length, const QString& address);
 
     FtpControl& m_control;
     ConnectionProfile m_profile;
     bool m_correctNames = false;
-    bool m_cancel = false;
+    std::atomic<bool> m_cancel{false};
     qint64 m_completed = 0;
     qint64 m_total = 0;
     qint64 m_rate = 0;
     QElapsedTimer m_clock;
     QStringList m_addresses;
 };
-
-// Sends a file under a temporary name and renames it onto the target once complete; on failure
-// only the temporary file is deleted. 0 on success.
-int SendFileSafely(FtpControl& control, const QString& localPath, const QString& remotePath);
 
 } // namespace kestrane
 

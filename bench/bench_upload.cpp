@@ -1,0 +1,137 @@
+// The upload run's own logic (UploadRun over FtpControl, log entries included) against vsftpd on
+// 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
+// lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
+// figures. Needs root (vsftpd runs as a system user).
+// Run: build/.../bench/bench_upload [rounds]
+#include "TestFtpServer.h"
+#include "app/AppPaths.h"
+#include "ftp/FtpControl.h"
+#include "send/UploadRun.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <curl/curl.h>
+
+using namespace kestrane;
+
+namespace {
+
+qint64 Median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+qint64 TimeProcess(const QString& program, const QStringList& arguments) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
+}
+
+qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStringList& files,
+                  qint64 totalSize) {
+    ConnectionProfile profile;
+    profile.server = server.Host();
+    profile.port = server.Port();
+    profile.login = server.User();
+    profile.password = server.Password();
+    profile.destination = folder;
+    QElapsedTimer clock;
+    clock.start();
+    FtpControl control;
+    if (!ConnectFTP(control, profile))
+        return -1;
+    UploadRun run(control, profile, false);
+    const bool sent = run.SendFiles(files, totalSize);
+    DisConnectFTP(control);
+    return sent ? clock.elapsed() : -1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("TMPDIR", "/dev/shm");
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
+    curl_global_init(CURL_GLOBAL_ALL);
+    QTextStream out(stdout);
+
+    QTemporaryDir home;
+    qputenv("KESTRANE_HOME", home.path().toUtf8());
+    InitAppPaths();
+
+    TestFtpServer server(TestFtpServer::Kind::Vsftpd);
+    QString error;
+    if (!server.Start(&error)) {
+        out << error << '\n';
+        return 1;
+    }
+    QTemporaryDir local;
+    const QString big = local.filePath(QStringLiteral("big.bin"));
+    {
+        QFile file(big);
+        file.open(QIODevice::WriteOnly);
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (int i = 0; i < block.size(); ++i)
+            block[i] = static_cast<char>(i * 31 + 7);
+        for (int i = 0; i < 512; ++i)
+            file.write(block);
+    }
+    const qint64 bigSize = qint64(512) * 1024 * 1024;
+    QStringList small;
+    QDir().mkpath(local.filePath(QStringLiteral("small")));
+    for (int i = 0; i < 1000; ++i) {
+        small.append(local.filePath(QStringLiteral("small/f%1.txt").arg(i)));
+        QFile file(small.last());
+        file.open(QIODevice::WriteOnly);
+        file.write(QByteArray(4096, 'k'));
+    }
+
+    QList<qint64> oursBig, curlBig, oursSmall, lftpSmall;
+    for (int round = 0; round < rounds; ++round) {
+        const QString folder = QStringLiteral("/r%1").arg(round);
+        for (const char* sub : {"", "/ours", "/curl", "/lftp"})
+            QDir(server.RootPath()).mkpath(folder.mid(1) + QLatin1String(sub));
+        server.GrantFilesToServer();
+        oursBig.append(TimeOurRun(server, folder + QStringLiteral("/ours"), {big}, bigSize));
+        curlBig.append(
+            TimeProcess(QStringLiteral("curl"),
+                        {QStringLiteral("-s"), QStringLiteral("-T"), big, QStringLiteral("--user"),
+                         server.User() + QLatin1Char(':') + server.Password(),
+                         server.Url(folder.mid(1) + QStringLiteral("/curl/big.bin"))}));
+        oursSmall.append(TimeOurRun(server, folder + QStringLiteral("/ours"), small, 4096 * 1000));
+        lftpSmall.append(TimeProcess(
+            QStringLiteral("lftp"),
+            {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+             QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+             QStringLiteral(
+                 "set ftp:passive-mode on; set net:max-retries 1; mput -O %1/lftp %2/*; quit")
+                 .arg(folder, local.filePath(QStringLiteral("small"))),
+             server.Host()}));
+        QDir(server.RootPath() + folder).removeRecursively();
+    }
+
+    const qint64 ours = Median(oursBig);
+    const qint64 curl = Median(curlBig);
+    const auto rate = [&](qint64 ms) {
+        return ms > 0 ? double(bigSize) / 1048576.0 / (ms / 1000.0) : 0.0;
+    };
+    out << "(a) 512 MiB: Kestrane " << ours << " ms (" << qRound(rate(ours)) << " MiB/s), curl "
+        << curl << " ms (" << qRound(rate(curl)) << " MiB/s); throughput ratio "
+        << QString::number(rate(ours) / std::max(rate(curl), 1e-9), 'f', 2) << '\n';
+    const qint64 oursFiles = Median(oursSmall);
+    const qint64 lftpFiles = Median(lftpSmall);
+    out << "(b) 1,000 x 4 KiB: Kestrane " << oursFiles << " ms, lftp mput " << lftpFiles
+        << " ms; time ratio "
+        << QString::number(double(oursFiles) / std::max<qint64>(lftpFiles, 1), 'f', 2) << '\n';
+    curl_global_cleanup();
+    return 0;
+}
