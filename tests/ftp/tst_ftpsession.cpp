@@ -43,7 +43,7 @@ const RemoteEntry* Find(const RemoteEntries& entries, const QString& name) {
 class TestFtpSession : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestFtpServer> m_servers[2];
+    TestFtpServer::Pair m_servers;
     QTemporaryDir m_local;
     int m_rowCounter = 0;
 
@@ -75,12 +75,9 @@ private:
 private slots:
     void initTestCase() {
         curl_global_init(CURL_GLOBAL_ALL);
-        for (int kind = 0; kind < 2; ++kind) {
-            m_servers[kind] =
-                std::make_unique<TestFtpServer>(static_cast<TestFtpServer::Kind>(kind));
-            QString error;
-            QVERIFY2(m_servers[kind]->Start(&error), qPrintable(error));
-        }
+        QString error;
+        m_servers = TestFtpServer::StartBothKinds(&error);
+        QVERIFY2(m_servers[0], qPrintable(error));
     }
     void cleanupTestCase() { curl_global_cleanup(); }
 

@@ -41,7 +41,7 @@ QStringList LoggedActions() {
 class TestUploadRun : public QObject {
     Q_OBJECT
 private:
-    std::unique_ptr<TestFtpServer> m_servers[2];
+    TestFtpServer::Pair m_servers;
     std::unique_ptr<QTemporaryDir> m_data;
     QTemporaryDir m_local;
     int m_serial = 0;
@@ -82,12 +82,9 @@ private:
 private slots:
     void initTestCase() {
         curl_global_init(CURL_GLOBAL_ALL);
-        for (int kind = 0; kind < 2; ++kind) {
-            m_servers[kind] =
-                std::make_unique<TestFtpServer>(static_cast<TestFtpServer::Kind>(kind));
-            QString error;
-            QVERIFY2(m_servers[kind]->Start(&error), qPrintable(error));
-        }
+        QString error;
+        m_servers = TestFtpServer::StartBothKinds(&error);
+        QVERIFY2(m_servers[0], qPrintable(error));
     }
     void initTestCase_data() {
         QTest::addColumn<int>("kind");

@@ -29,6 +29,16 @@ QString TestFtpServer::KindName(Kind kind) {
     return kind == Kind::Pyftpdlib ? QStringLiteral("pyftpdlib") : QStringLiteral("vsftpd");
 }
 
+TestFtpServer::Pair TestFtpServer::StartBothKinds(QString* error) {
+    Pair servers;
+    for (int kind = 0; kind < 2; ++kind) {
+        servers[kind] = std::make_unique<TestFtpServer>(static_cast<Kind>(kind));
+        if (!servers[kind]->Start(error))
+            return {};
+    }
+    return servers;
+}
+
 QString TestFtpServer::User() const {
     return m_kind == Kind::Vsftpd ? kVsftpdUser : QStringLiteral("kestrane");
 }

@@ -3,6 +3,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <array>
 #include <memory>
 
 // A real FTP server on 127.0.0.1 serving a fresh temporary folder to one user with a password,
@@ -17,6 +18,9 @@ public:
     TestFtpServer& operator=(const TestFtpServer&) = delete;
 
     static QString KindName(Kind kind);
+    // Starts one server of each kind, pyftpdlib first; empty with `error` set on failure.
+    using Pair = std::array<std::unique_ptr<TestFtpServer>, 2>;
+    static Pair StartBothKinds(QString* error);
 
     // Starts the server and waits until it listens. On failure returns false with the reason.
     bool Start(QString* error = nullptr);

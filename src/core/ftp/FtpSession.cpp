@@ -343,6 +343,12 @@ void FtpSession::WaitForActivity() {
     curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
 }
 
+// Every operation starts with no cancel pending and a logged-in session.
+FtpResult FtpSession::Begin() {
+    m_cancel = false;
+    return m_connected ? FtpResult{} : Connect();
+}
+
 FtpResult FtpSession::Connect() {
     m_cancel = false;
     Request request;
@@ -384,12 +390,8 @@ void FtpSession::Disconnect() {
 }
 
 FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass) {
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     Request request;
     request.path = QStringLiteral("/");
     request.folder = true;
@@ -426,12 +428,8 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
     request.folder = true;
     request.nobody = true;
     request.quote = {QStringLiteral("*CWD ") + target};
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     FtpResult result = Perform(request);
     if (result.Ok() && ReplyCode(m_replies.value(m_replies.size() - 1)) / 100 != 2) {
         result.code = FtpError::kCommandRefused;
@@ -445,12 +443,8 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
 
 FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries) {
     entries.clear();
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     Request request;
     request.path = Resolve(folder);
     request.folder = true;
@@ -490,12 +484,8 @@ FtpResult FtpSession::Rename(const QString& from, const QString& to) {
 FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
     size = -1;
     modified = QDateTime();
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     Request request;
     request.path = Resolve(path);
     request.nobody = true;
@@ -519,12 +509,8 @@ FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath
 
 FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
                              const ProgressFn& progress) {
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     Request request;
     request.path = Resolve(remotePath);
     request.upload = &source;
@@ -549,12 +535,8 @@ bool FtpSession::LastRepliesRenamed() const {
 
 FtpResult FtpSession::UploadReplacing(QIODevice& source, qint64 size, const QString& remotePath,
                                       const ProgressFn& progress) {
-    m_cancel = false;
-    if (!m_connected) {
-        const FtpResult login = Connect();
-        if (!login.Ok())
-            return login;
-    }
+    if (const FtpResult login = Begin(); !login.Ok())
+        return login;
     const QString target = Resolve(remotePath);
     const QString partial = target + QString::fromUtf16(kPartialSuffix);
     Request request;

@@ -128,6 +128,7 @@ private:
     FtpResult Perform(Request& request);
     FtpResult PerformOnce(Request& request);
     void WaitForActivity();
+    FtpResult Begin();
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
     // Whether the last replies of the operation are those of a successful RNFR then RNTO.
     bool LastRepliesRenamed() const;
