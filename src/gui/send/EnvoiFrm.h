@@ -135,6 +135,7 @@ private:
     UploadRun* m_run = nullptr;
     qint64 m_measuredRate = 0;
     bool m_closeAfterRun = false;
+    bool m_cancelRequested = false;
     bool m_firstActivationDone = false;
     bool m_idle = true;
     bool m_quickBrowse = false;

@@ -35,6 +35,7 @@ void EnvoiFrm::SendList() {
         return;
     }
     m_sendState = SendState::Sending;
+    m_cancelRequested = false;
     SetIdle(false);
 
     InternetSession internet;
@@ -54,6 +55,8 @@ void EnvoiFrm::SendList() {
                 SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi ") + word +
                           QLatin1Char('.'));
             }
+        } else if (m_cancelRequested) {
+            SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi."));
         } else {
             SetStatus(QStringLiteral("Connection au site impossible."));
             CenteredMessageBox(
@@ -120,8 +123,11 @@ void EnvoiFrm::ShowProgress(const RunProgress& progress) {
 
 void EnvoiFrm::CancelSend() {
     SetStatus(QStringLiteral("Annulation en cours ..."));
+    m_cancelRequested = true;
     if (m_run)
         m_run->Cancel();
+    else
+        m_xFtp.Abort(); // still connecting
 }
 
 void EnvoiFrm::SaveThroughput(qint64 bytesPerSecond) {
