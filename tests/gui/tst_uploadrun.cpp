@@ -162,16 +162,20 @@ private slots:
         EnvoiFrm window;
         window.AddImmediately({local});
         auto* mainButton = window.findChild<QPushButton*>(u"Bouton0"_s);
+        // Cancel as soon as the file's progress shows.
         bool cancelled = false;
-        connect(&window.Ftp(), &FtpControl::progress, this, [&] {
-            if (!cancelled) {
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (!cancelled && !window.findChild<QLabel*>(u"ProgressLbl3"_s)->text().isEmpty()) {
                 cancelled = true;
                 QCOMPARE(mainButton->text(), u"&Annuler"_s);
                 QVERIFY(window.windowTitle().startsWith(u"Kestrane - "_s));
                 mainButton->click();
             }
         });
+        watch.start(10);
         mainButton->click();
+        watch.stop();
         QVERIFY(cancelled);
         QCOMPARE(ReadAll(target + u"/gros.bin"_s), QByteArray("ancienne version"));
         QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"gros.bin"_s});

@@ -97,7 +97,9 @@ struct FtpSession::Request {
 };
 
 FtpSession::FtpSession(FtpSettings settings)
-    : m_settings(std::move(settings)), m_easy(curl_easy_init()), m_multi(curl_multi_init()) {
+    : m_settings(std::move(settings)), m_user(m_settings.user.toUtf8()),
+      m_password(m_settings.password.toUtf8()), m_easy(curl_easy_init()),
+      m_multi(curl_multi_init()) {
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
 }
 
@@ -118,13 +120,16 @@ QString FtpSession::Resolve(const QString& path) const {
 }
 
 QByteArray FtpSession::UrlFor(const QString& absolutePath, bool folder) const {
-    QByteArray url = "ftp://";
-    const QString& host = m_settings.host;
-    url += host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : QUrl::toAce(host);
-    if (m_settings.port > 0)
-        url += ':' + QByteArray::number(m_settings.port);
-    // "%2F" makes the path absolute instead of relative to the login folder.
-    url += "/%2F";
+    if (m_urlPrefix.isEmpty()) {
+        QByteArray prefix = "ftp://";
+        const QString& host = m_settings.host;
+        prefix += host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : QUrl::toAce(host);
+        if (m_settings.port > 0)
+            prefix += ':' + QByteArray::number(m_settings.port);
+        // "%2F" makes the path absolute instead of relative to the login folder.
+        m_urlPrefix = prefix + "/%2F";
+    }
+    QByteArray url = m_urlPrefix;
     const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (i > 0)
@@ -139,8 +144,8 @@ QByteArray FtpSession::UrlFor(const QString& absolutePath, bool folder) const {
 void FtpSession::Prepare(const QByteArray& url) {
     curl_easy_reset(m_easy);
     curl_easy_setopt(m_easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_settings.user.toUtf8().constData());
-    curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_settings.password.toUtf8().constData());
+    curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
+    curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long{m_settings.connectTimeoutSeconds});
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long{m_settings.stallTimeoutSeconds});

@@ -137,6 +137,9 @@ private:
     void ReadFeatures();
 
     FtpSettings m_settings;
+    QByteArray m_user;
+    QByteArray m_password;
+    mutable QByteArray m_urlPrefix; // scheme, host and port, made once
     CURL* m_easy = nullptr;
     CURLM* m_multi = nullptr;
     bool m_connected = false;

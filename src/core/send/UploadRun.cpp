@@ -16,7 +16,42 @@ UploadRun::UploadRun(FtpControl& control, const ConnectionProfile& profile, bool
                      QObject* parent)
     : QObject(parent), m_control(control), m_profile(profile), m_correctNames(correctNames) {
     qRegisterMetaType<kestrane::RunProgress>();
-    connect(&m_control, &FtpControl::progress, this, &UploadRun::OnProgress);
+}
+
+void UploadRun::Tell(const Report& report) {
+    QMutexLocker locker(&m_reportLock);
+    // Only the latest progress matters between two other reports.
+    if (report.kind == Report::Kind::Progress && !m_reports.isEmpty() &&
+        m_reports.last().kind == Report::Kind::Progress)
+        m_reports.last() = report;
+    else
+        m_reports.append(report);
+    if (m_readPosted)
+        return;
+    m_readPosted = true;
+    QMetaObject::invokeMethod(this, &UploadRun::ReadReports, Qt::QueuedConnection);
+}
+
+void UploadRun::ReadReports() {
+    QList<Report> reports;
+    {
+        QMutexLocker locker(&m_reportLock);
+        reports.swap(m_reports);
+        m_readPosted = false;
+    }
+    for (const Report& report : std::as_const(reports)) {
+        switch (report.kind) {
+        case Report::Kind::Started:
+            emit fileStarted(report.index);
+            break;
+        case Report::Kind::Ended:
+            FileEnded(report.index, report.outcome, report.length, report.address);
+            break;
+        case Report::Kind::Progress:
+            OnProgress(report.progress);
+            break;
+        }
+    }
 }
 
 void UploadRun::Cancel() {
@@ -56,14 +91,24 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
     const QString folder = m_profile.destination;
     const ConnectionProfile profile = m_profile;
     const bool correctNames = m_correctNames;
-    const FtpSession::ProgressFn progress = m_control.ForwardProgress();
+    const FtpSession::ProgressFn progress = [this](const TransferProgress& step) {
+        Report report;
+        report.progress = step;
+        Tell(report);
+    };
     const auto log = [account, folder](const char16_t* action, const QString& object,
                                        const QString& detail) {
         LogAction(account, folder, QString::fromUtf16(action), object, detail);
     };
-    // Tells this thread, in order with the progress reports.
-    const auto tell = [this](auto call) {
-        QMetaObject::invokeMethod(this, call, Qt::QueuedConnection);
+    const auto tell = [this](Report::Kind kind, int index, FileOutcome outcome = FileOutcome::Sent,
+                             qint64 length = 0, const QString& address = {}) {
+        Report report;
+        report.kind = kind;
+        report.index = index;
+        report.outcome = outcome;
+        report.length = length;
+        report.address = address;
+        Tell(report);
     };
 
     // The whole loop runs on the connection's worker, one file after the other, without a
@@ -85,7 +130,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
         }
         for (int index = 0; index < localPaths.size(); ++index) {
             const QString& localPath = localPaths[index];
-            tell([this, index] { emit fileStarted(index); });
+            tell(Report::Kind::Started, index);
             const QFileInfo info(localPath);
             const qint64 length = info.isFile() ? info.size() : 0;
             log(LogActionText::kSendStart, localPath, FormatSize(length));
@@ -106,9 +151,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             if (result.Ok()) {
                 log(LogActionText::kSendEnd, QString(), QString());
                 const QString address = PublicAddressFor(profile, name);
-                tell([this, index, length, address] {
-                    FileEnded(index, FileOutcome::Sent, length, address);
-                });
+                tell(Report::Kind::Ended, index, FileOutcome::Sent, length, address);
                 if (!m_cancel)
                     continue;
                 // Cancelled just as a file was complete: it stays sent, and the run stops here.
@@ -120,7 +163,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             const FileOutcome outcome = m_cancel ? FileOutcome::Cancelled : FileOutcome::Failed;
             log(m_cancel ? LogActionText::kCancelled : LogActionText::kSendError, QString(),
                 QString());
-            tell([this, index, outcome] { FileEnded(index, outcome, 0, QString()); });
+            tell(Report::Kind::Ended, index, outcome);
             allSent = false;
             return result;
         }

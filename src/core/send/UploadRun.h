@@ -4,6 +4,7 @@
 #include "profiles/ConnectionProfile.h"
 
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QObject>
 #include <QStringList>
 #include <atomic>
@@ -50,9 +51,26 @@ signals:
     void progressed(const kestrane::RunProgress& progress);
 
 private:
+    // What the worker tells this thread, in order.
+    struct Report {
+        enum class Kind { Started, Ended, Progress } kind = Kind::Progress;
+        int index = 0;
+        FileOutcome outcome = FileOutcome::Sent;
+        qint64 length = 0;
+        QString address;
+        TransferProgress progress;
+    };
+    // Called on the worker: queues a report, waking this thread only when it is not already
+    // due to read the queue, so that many small files do not flood it with events.
+    void Tell(const Report& report);
+    // On this thread: handles the queued reports in order.
+    void ReadReports();
     void OnProgress(const TransferProgress& progress);
-    // Runs on this thread when the worker reports that a file has ended.
     void FileEnded(int index, FileOutcome outcome, qint64 length, const QString& address);
+
+    QMutex m_reportLock;
+    QList<Report> m_reports;
+    bool m_readPosted = false;
 
     FtpControl& m_control;
     ConnectionProfile m_profile;
