@@ -35,6 +35,23 @@ public:
     }
     void Post(std::function<void(FtpSession&)> job, QObject* context, std::function<void()> done);
 
+    // One operation's result with what the session said and whether it is still logged in.
+    struct Outcome {
+        FtpResult result;
+        QString response;
+        bool connected = false;
+    };
+    // Runs one operation with `Call` and gathers its outcome.
+    Outcome Run(std::function<FtpResult(FtpSession&)> operation) {
+        return Call<Outcome>([operation](FtpSession& session) {
+            Outcome done;
+            done.result = operation(session);
+            done.response = session.LastResponse();
+            done.connected = session.IsConnected();
+            return done;
+        });
+    }
+
     // A progress function for jobs: it reports through the `progress` signal, on this thread.
     FtpSession::ProgressFn ForwardProgress();
 

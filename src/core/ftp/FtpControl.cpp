@@ -32,18 +32,7 @@ void FtpControl::SetTimeouts(int connectSeconds, int stallSeconds) {
 int FtpControl::Run(std::function<FtpResult(FtpSession&)> operation) {
     m_client.SetSettings(m_settings);
     m_state = kStateBusy;
-    struct Outcome {
-        FtpResult result;
-        QString response;
-        bool connected = false;
-    };
-    const Outcome outcome = m_client.Call<Outcome>([operation](FtpSession& session) {
-        Outcome done;
-        done.result = operation(session);
-        done.response = session.LastResponse();
-        done.connected = session.IsConnected();
-        return done;
-    });
+    const FtpClient::Outcome outcome = m_client.Run(std::move(operation));
     m_lastError = outcome.result.code;
     m_lastResponse = outcome.response;
     m_state = outcome.connected ? kStateIdle : kStateNotConnected;

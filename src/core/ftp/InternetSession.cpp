@@ -30,18 +30,7 @@ void InternetSession::SetTimeouts(int connectSeconds, int stallSeconds) {
 
 int InternetSession::Run(std::function<FtpResult(FtpSession&)> operation) {
     m_client.SetSettings(m_settings);
-    struct Outcome {
-        FtpResult result;
-        QString response;
-        bool connected = false;
-    };
-    const Outcome outcome = m_client.Call<Outcome>([operation](FtpSession& session) {
-        Outcome done;
-        done.result = operation(session);
-        done.response = session.LastResponse();
-        done.connected = session.IsConnected();
-        return done;
-    });
+    const FtpClient::Outcome outcome = m_client.Run(std::move(operation));
     m_lastResponse = outcome.response;
     m_connected = outcome.connected;
     return outcome.result.code;
