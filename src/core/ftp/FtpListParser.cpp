@@ -21,12 +21,29 @@ int MonthOf(QStringView token) {
     return 0;
 }
 
-// "17:26" or "17:26:05".
+// "17:26" or "17:26:05", read by hand: QTime::fromString is slow for thousands of lines.
 std::optional<QTime> TimeOf(QStringView token) {
-    QTime time = QTime::fromString(token.toString(), QStringLiteral("H:mm"));
-    if (!time.isValid())
-        time = QTime::fromString(token.toString(), QStringLiteral("H:mm:ss"));
-    if (!time.isValid())
+    const auto number = [&](qsizetype from, qsizetype length) {
+        int value = 0;
+        for (qsizetype i = from; i < from + length; ++i) {
+            if (i >= token.size() || !token[i].isDigit())
+                return -1;
+            value = value * 10 + token[i].digitValue();
+        }
+        return value;
+    };
+    const qsizetype colon = token.indexOf(QLatin1Char(':'));
+    if (colon < 1 || colon > 2)
+        return std::nullopt;
+    const int hour = number(0, colon);
+    const int minute = number(colon + 1, 2);
+    int second = 0;
+    if (token.size() == colon + 6 && token[colon + 3] == QLatin1Char(':'))
+        second = number(colon + 4, 2);
+    else if (token.size() != colon + 3)
+        return std::nullopt;
+    const QTime time(hour, minute, second);
+    if (hour < 0 || minute < 0 || second < 0 || !time.isValid())
         return std::nullopt;
     return time;
 }

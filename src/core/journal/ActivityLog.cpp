@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QMutexLocker>
+#include <cstring>
 
 namespace kestrane {
 
@@ -18,13 +19,16 @@ QMutex& LogLock() {
     return lock;
 }
 
-// The log's lines as last read or written, with what the file looked like then: appending an
-// entry need not read and decode the whole file again while nobody else has changed it.
+// The log as last read or written, as the bytes of the file (UTF-8, one entry a line, CR LF),
+// with what the file looked like then: adding an entry puts its line in front of these bytes
+// instead of reading, decoding and joining the whole log again, while nobody else has changed
+// the file.
 struct CachedLog {
     QString path;
     qint64 size = -1;
     QDateTime modified;
-    QStringList lines;
+    QByteArray bytes;
+    int lineCount = 0;
 };
 
 CachedLog& Cache() {
@@ -32,18 +36,18 @@ CachedLog& Cache() {
     return cache;
 }
 
-void RememberFile(const QStringList& lines) {
+void RememberFile(const QByteArray& bytes, int lineCount) {
     const QFileInfo info(LogPath());
-    Cache() = {LogPath(), info.exists() ? info.size() : -1, info.lastModified(), lines};
+    Cache() = {LogPath(), info.exists() ? info.size() : -1, info.lastModified(), bytes, lineCount};
 }
 
-// The lines of the log file in file order, empty ones left out.
-QStringList ReadLines() {
+// The log's bytes in the form this program writes, reading the file only when it changed.
+const CachedLog& CurrentLog() {
     const QFileInfo info(LogPath());
     const CachedLog& cache = Cache();
     if (cache.path == LogPath() && cache.size == (info.exists() ? info.size() : -1) &&
         cache.modified == info.lastModified())
-        return cache.lines;
+        return cache;
     QStringList lines;
     QFile file(LogPath());
     if (file.open(QIODevice::ReadOnly)) {
@@ -52,8 +56,25 @@ QStringList ReadLines() {
         lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
     }
-    RememberFile(lines);
-    return lines;
+    const QByteArray bytes =
+        lines.isEmpty() ? QByteArray()
+                        : (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
+    RememberFile(bytes, static_cast<int>(lines.size()));
+    return Cache();
+}
+
+// The first `count` lines of the bytes (each ended by CR LF).
+QByteArray FirstLines(const QByteArray& bytes, int count) {
+    const char* const start = bytes.constData();
+    const char* const end = start + bytes.size();
+    const char* cursor = start;
+    for (int line = 0; line < count && cursor < end; ++line) {
+        const void* newline = std::memchr(cursor, '\n', static_cast<size_t>(end - cursor));
+        if (!newline)
+            return bytes;
+        cursor = static_cast<const char*>(newline) + 1;
+    }
+    return bytes.left(cursor - start);
 }
 
 // A field must not hold the separator or break the line.
@@ -83,19 +104,27 @@ void LogAction(const QString& account, const QString& folder, const QString& act
 
 void AppendLogLine(const QString& line) {
     QMutexLocker locker(&LogLock());
-    QStringList lines = ReadLines();
-    lines.prepend(line);
-    if (lines.size() > kLogCapacity)
-        lines.resize(kLogCapacity);
-    if (ReplaceFileWhole(LogPath(),
-                         (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8()))
-        RememberFile(lines);
+    const CachedLog& log = CurrentLog();
+    const int keptOld = std::min(log.lineCount, kLogCapacity - 1);
+    QByteArray bytes = line.toUtf8() + "\r\n";
+    if (keptOld == log.lineCount) {
+        bytes += log.bytes;
+    } else if (keptOld + 1 == log.lineCount && log.bytes.endsWith("\r\n")) {
+        // The usual case once the log is full: only its last line goes.
+        const qsizetype lastLine = log.bytes.lastIndexOf('\n', log.bytes.size() - 2);
+        bytes += log.bytes.left(lastLine + 1);
+    } else {
+        bytes += FirstLines(log.bytes, keptOld);
+    }
+    if (ReplaceFileWhole(LogPath(), bytes))
+        RememberFile(bytes, keptOld + 1);
 }
 
 QList<LogEntry> ReadLog() {
     QMutexLocker locker(&LogLock());
     QList<LogEntry> entries;
-    for (const QString& line : ReadLines()) {
+    const QString text = QString::fromUtf8(CurrentLog().bytes);
+    for (const QString& line : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts)) {
         const QStringList fields = line.split(kLogSeparator);
         if (fields.size() < 6)
             continue;
