@@ -507,7 +507,7 @@ FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& mod
 FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath,
                              const ProgressFn& progress) {
     QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {FtpError::kLocalFile, 0, file.errorString()};
     return Upload(file, file.size(), remotePath, progress);
 }
@@ -527,7 +527,7 @@ FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remo
 FtpResult FtpSession::UploadReplacing(const QString& localPath, const QString& remotePath,
                                       const ProgressFn& progress) {
     QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return {FtpError::kLocalFile, 0, file.errorString()};
     return UploadReplacing(file, file.size(), remotePath, progress);
 }

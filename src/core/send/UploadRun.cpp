@@ -140,7 +140,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             // A file that vanished or cannot be read fails before anything reaches the server.
             QFile local(localPath);
             FtpResult result{FtpError::kLocalFile, 0, QString()};
-            if (local.open(QIODevice::ReadOnly)) {
+            if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
                 const QString remotePath = RemotePathFor(profile, name);
                 result = existingKnown && !existing.contains(name)
                              ? session.UploadFresh(local, local.size(), remotePath, progress)
