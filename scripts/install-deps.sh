@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build clang-format
-    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n
+    qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
     libcurl4-openssl-dev
     tzdata
     # test FTP servers and the tools the benchmarks compare against
