@@ -7,8 +7,6 @@ namespace kestrane {
 
 namespace {
 
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
-
 QString Key(const char* key) {
     return QString::fromLatin1(key);
 }
@@ -18,7 +16,7 @@ QString Key(const char* key) {
 ConnectionProfile& CurrentProfile() {
     static ConnectionProfile profile = [] {
         ConnectionProfile standard;
-        standard.name = kStandard;
+        standard.name = StandardProfileName();
         return standard;
     }();
     return profile;
@@ -42,13 +40,13 @@ QStringList ListProfileNames() {
             names.append(section);
     }
     if (names.isEmpty())
-        names.append(kStandard);
+        names.append(StandardProfileName());
     return names;
 }
 
 QString StoredCurrentProfileName() {
-    const QString name = ReadSetting(kStandard, Key("Profil"));
-    return name.isEmpty() ? kStandard : name;
+    const QString name = ReadSetting(StandardProfileName(), Key("Profil"));
+    return name.isEmpty() ? StandardProfileName() : name;
 }
 
 QString EscapeDescription(const QString& description) {
@@ -91,7 +89,7 @@ void LoadProfile(ConnectionProfile& profile) {
 
 void SaveProfile(const ConnectionProfile& profile) {
     const QString& s = profile.name;
-    WriteSetting(kStandard, Key("Profil"), s);
+    WriteSetting(StandardProfileName(), Key("Profil"), s);
     WriteSetting(s, Key("Serveur"), profile.server);
     WriteIntSetting(s, Key("PortFTP"), profile.port);
     WriteQuotedSetting(s, Key("Login"), profile.login);
@@ -107,14 +105,14 @@ void SaveProfile(const ConnectionProfile& profile) {
 }
 
 void ConvertStoredPasswordsOnce() {
-    if (ReadIntSetting(kStandard, Key("CryptagePW")) != 0)
+    if (ReadIntSetting(StandardProfileName(), Key("CryptagePW")) != 0)
         return;
     for (const QString& name : ListProfileNames()) {
         const QString plain = ReadSetting(name, Key("Password"));
         if (!plain.isEmpty())
             WriteQuotedSetting(name, Key("Password"), EncodePassword(plain));
     }
-    WriteBoolSetting(kStandard, Key("CryptagePW"), true);
+    WriteBoolSetting(StandardProfileName(), Key("CryptagePW"), true);
 }
 
 QString CapitalizeFirst(const QString& name) {

@@ -7,6 +7,9 @@ namespace kestrane {
 
 // The profile that always exists; its section also holds every global option.
 inline constexpr char16_t kStandardProfileName[] = u"Profil standard";
+inline QString StandardProfileName() {
+    return QString::fromUtf16(kStandardProfileName);
+}
 
 // A named set of FTP connection parameters, stored as one section of the settings file.
 struct ConnectionProfile {

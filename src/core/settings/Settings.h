@@ -7,9 +7,6 @@
 // so a value written by one window is seen by the next read anywhere.
 namespace kestrane {
 
-// Section that holds the default profile and every global option.
-inline constexpr char16_t kStandardProfileSection[] = u"Profil standard";
-
 void SetSettingsPath(const QString& path);
 QString SettingsPath();
 

@@ -3,6 +3,7 @@
 #include "journal/ActivityLog.h"
 #include "journal/JournalRows.h"
 #include "settings/Formatting.h"
+#include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
@@ -19,7 +20,6 @@ namespace kestrane {
 namespace {
 
 const QString kPlacementSection = QStringLiteral("Prm_JournalActivite");
-constexpr int kTwipsPerPixel = 15;
 
 } // namespace
 

@@ -22,7 +22,6 @@ namespace kestrane {
 
 namespace {
 const QString kRoot = QStringLiteral("Mes Connexions");
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
 } // namespace
 
 ChangeProfilFrm::ChangeProfilFrm(const QStringList& profiles, const QString& selection,
@@ -113,7 +112,7 @@ void ChangeProfilFrm::showEvent(QShowEvent* event) {
 
 void ChangeProfilFrm::FillTree() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_details = ReadBoolSetting(kStandard, QStringLiteral("AffDetailProfil"));
+    m_details = ReadBoolSetting(StandardProfileName(), QStringLiteral("AffDetailProfil"));
     ApplyPanelLayout();
 
     m_tree->clear();
@@ -180,7 +179,7 @@ void ChangeProfilFrm::ApplyPanelLayout() {
 
 void ChangeProfilFrm::ToggleDetails() {
     m_details = !m_details;
-    WriteBoolSetting(kStandard, QStringLiteral("AffDetailProfil"), m_details);
+    WriteBoolSetting(StandardProfileName(), QStringLiteral("AffDetailProfil"), m_details);
     ApplyPanelLayout();
     if (m_details)
         ShowDetails(); // the destination is shortened to the width it now has

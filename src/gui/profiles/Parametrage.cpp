@@ -25,8 +25,6 @@ namespace kestrane {
 
 namespace {
 
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
-
 // Hosts of the personal web pages that consumer internet providers offer.
 const char* const kServerHosts[] = {
     "ftpperso.free.fr", "perso-ftp.orange.fr",  "ftp.perso.sfr.fr",
@@ -53,7 +51,7 @@ Parametrage::Parametrage(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Parametrage"));
     setWindowTitle(QStringLiteral("Paramétrage du Transfert"));
     BuildUi();
-    m_balloon->setChecked(ReadBoolSetting(kStandard, QStringLiteral("InfoBulles")));
+    m_balloon->setChecked(ReadBoolSetting(StandardProfileName(), QStringLiteral("InfoBulles")));
     const CTimeZone localZone;
     m_localZone->setText(LocalZoneCaption(localZone.OffsetT()));
     m_localZone->setToolTip(localZone.NameDaylight());
@@ -293,7 +291,7 @@ bool Parametrage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Parametrage::done(int result) {
-    WriteBoolSetting(kStandard, QStringLiteral("InfoBulles"), m_balloon->isChecked());
+    WriteBoolSetting(StandardProfileName(), QStringLiteral("InfoBulles"), m_balloon->isChecked());
     QDialog::done(result);
 }
 

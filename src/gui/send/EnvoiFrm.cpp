@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
+#include "settings/WindowPlacement.h"
 #include "ui/Icons.h"
 
 #include <QCheckBox>
@@ -23,8 +24,6 @@
 namespace kestrane {
 
 namespace {
-
-constexpr int kTwipsPerPixel = 15;
 
 QToolButton* PictureButton(QWidget* parent, int index, const char* tip, const char* icon,
                            QStyle::StandardPixmap fallback) {

@@ -13,14 +13,12 @@ namespace kestrane {
 
 namespace {
 
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
-
 // The standard profile can be neither renamed nor deleted: says so when it is the one asked.
 bool RefusedForStandardProfile(QWidget* owner, const QString& title, const char* mustNotBe) {
-    if (CurrentProfile().name != kStandard)
+    if (CurrentProfile().name != StandardProfileName())
         return false;
     CenteredMessageBox(owner,
-                       QStringLiteral("Le profil '") + kStandard +
+                       QStringLiteral("Le profil '") + StandardProfileName() +
                            QStringLiteral("' ne doit pas être ") + QString::fromUtf8(mustNotBe) +
                            QStringLiteral(" !"),
                        MsgStyle::kInformation, title);

@@ -16,10 +16,6 @@
 
 namespace kestrane {
 
-namespace {
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
-} // namespace
-
 void EnvoiFrm::SetCompletionInterval(int milliseconds) {
     m_timer1.setInterval(milliseconds);
 }
@@ -117,7 +113,7 @@ void EnvoiFrm::ReceiveHandOver(const QString& text) {
 void EnvoiFrm::PickFiles() {
     QString folder = ParentPath(m_lastFile, LocalSeparator());
     if (m_lastFile.isEmpty())
-        folder = ReadSetting(kStandard, QStringLiteral("DossierUL"));
+        folder = ReadSetting(StandardProfileName(), QStringLiteral("DossierUL"));
     if (folder.isEmpty())
         folder = DocumentsFolder();
 
@@ -135,7 +131,7 @@ void EnvoiFrm::PickFiles() {
     AddImmediately(chosen);
     // The files picked at once all come from one folder.
     if (!m_lastFile.isEmpty())
-        WriteSetting(kStandard, QStringLiteral("DossierUL"),
+        WriteSetting(StandardProfileName(), QStringLiteral("DossierUL"),
                      ParentPath(m_lastFile, LocalSeparator()));
     if (m_model->rowCount() > 0 && m_autoFtp)
         MainButtonClicked();

@@ -35,8 +35,6 @@ constexpr int kHeightWithPreferences = 637;
 constexpr int kHeightWithoutPreferences = 496;
 constexpr int kBarGapPixels = 260 / 15;
 
-const QString kStandard = QString::fromUtf16(kStandardProfileName);
-
 } // namespace
 
 EnvoiFrm::~EnvoiFrm() = default;
@@ -47,7 +45,7 @@ void EnvoiFrm::RestorePlacement() {
 }
 
 void EnvoiFrm::SetOption(const char* key, bool value) {
-    WriteBoolSetting(kStandard, QLatin1String(key), value);
+    WriteBoolSetting(StandardProfileName(), QLatin1String(key), value);
     const QByteArrayView name(key);
     if (name == "AvantPlan") {
         m_avantPlan = value;
@@ -64,14 +62,14 @@ void EnvoiFrm::SetOption(const char* key, bool value) {
 }
 
 void EnvoiFrm::LoadOptions() {
-    m_avantPlan = ReadIntSetting(kStandard, QStringLiteral("AvantPlan")) == -1;
+    m_avantPlan = ReadIntSetting(StandardProfileName(), QStringLiteral("AvantPlan")) == -1;
     SetOnTop(this, m_avantPlan);
-    m_maskPref = ReadBoolSetting(kStandard, QStringLiteral("MaskPref"));
-    m_autoFtp = ReadBoolSetting(kStandard, QStringLiteral("AutoFtp"));
-    m_autoCorrect = ReadBoolSetting(kStandard, QStringLiteral("AutoCorrect"));
-    m_autoClose = ReadBoolSetting(kStandard, QStringLiteral("AutoClose"));
-    m_copyClip = ReadBoolSetting(kStandard, QStringLiteral("CopyClip"));
-    m_debitStd = ReadIntSetting(kStandard, QStringLiteral("DebitStd"));
+    m_maskPref = ReadBoolSetting(StandardProfileName(), QStringLiteral("MaskPref"));
+    m_autoFtp = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoFtp"));
+    m_autoCorrect = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoCorrect"));
+    m_autoClose = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoClose"));
+    m_copyClip = ReadBoolSetting(StandardProfileName(), QStringLiteral("CopyClip"));
+    m_debitStd = ReadIntSetting(StandardProfileName(), QStringLiteral("DebitStd"));
     ApplyPrefPanel();
 
     ConvertStoredPasswordsOnce();
@@ -115,7 +113,7 @@ void EnvoiFrm::SelectProfile(const QString& name) {
         return;
     profile = ConnectionProfile{};
     profile.name = name;
-    WriteSetting(kStandard, QStringLiteral("Profil"), name);
+    WriteSetting(StandardProfileName(), QStringLiteral("Profil"), name);
     LoadProfile(profile);
     ShowProfile();
     m_fillingProfiles = true;
@@ -152,7 +150,7 @@ void EnvoiFrm::ApplyPrefPanel() {
 
 void EnvoiFrm::TogglePrefPanel() {
     m_maskPref = !m_maskPref;
-    WriteBoolSetting(kStandard, QStringLiteral("MaskPref"), m_maskPref);
+    WriteBoolSetting(StandardProfileName(), QStringLiteral("MaskPref"), m_maskPref);
     ApplyPrefPanel();
 }
 

@@ -134,8 +134,7 @@ void EnvoiFrm::SaveThroughput(qint64 bytesPerSecond) {
     if (bytesPerSecond <= 0)
         return;
     m_debitStd = bytesPerSecond;
-    WriteIntSetting(QString::fromUtf16(kStandardProfileName), QStringLiteral("DebitStd"),
-                    bytesPerSecond);
+    WriteIntSetting(StandardProfileName(), QStringLiteral("DebitStd"), bytesPerSecond);
 }
 
 void EnvoiFrm::CopyAddresses(bool fromButton) {
