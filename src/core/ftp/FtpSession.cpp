@@ -428,19 +428,7 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
     const QString target = Resolve(path);
     // The server says whether the folder exists; every later command names full paths, so the
     // server's own current folder does not matter.
-    Request request;
-    request.path = target;
-    request.folder = true;
-    request.nobody = true;
-    request.quote = {QStringLiteral("*CWD ") + target};
-    if (const FtpResult login = Begin(); !login.Ok())
-        return login;
-    FtpResult result = Perform(request);
-    if (result.Ok() && ReplyCode(m_replies.value(m_replies.size() - 1)) / 100 != 2) {
-        result.code = FtpError::kCommandRefused;
-        result.reply = ReplyCode(m_replies.value(m_replies.size() - 1));
-        result.message = LastResponse();
-    }
+    const FtpResult result = RunCommands({QStringLiteral("CWD ") + target}, 2);
     if (result.Ok())
         m_current = target;
     return result;
