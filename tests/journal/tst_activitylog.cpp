@@ -48,6 +48,31 @@ private slots:
         QCOMPARE(entries.first().account, u"moi@ftp.example.fr"_s);
     }
 
+    // A batch's entries reach the file together, in the order they were added, newest on top,
+    // and the log still keeps only the newest 200.
+    void batchWrittenInOrderAndCapped() {
+        for (int i = 1; i <= 199; ++i)
+            LogAction(u"a"_s, u"/"_s, u"Ajouter un dossier"_s, u"old %1"_s.arg(i), QString());
+        {
+            LogBatch batch(u"moi@h"_s, u"/www"_s, 60000);
+            for (int i = 1; i <= 3; ++i)
+                batch.Add(u"Fin de l'envoi du fichier"_s, u"new %1"_s.arg(i), QString());
+            QCOMPARE(ReadLog().first().object, u"old 199"_s); // still held
+            batch.Flush();
+            QCOMPARE(ReadLog().first().object, u"new 3"_s);
+            batch.Add(u"Fin de l'envoi du fichier"_s, u"new 4"_s, QString());
+        } // the rest is written when the batch ends
+        const QList<LogEntry> entries = ReadLog();
+        QCOMPARE(entries.size(), 200);
+        QStringList top;
+        for (qsizetype i = 0; i < 5; ++i)
+            top.append(entries[i].object);
+        QCOMPARE(top, (QStringList{u"new 4"_s, u"new 3"_s, u"new 2"_s, u"new 1"_s, u"old 199"_s}));
+        QCOMPARE(entries.last().object, u"old 4"_s);
+        QCOMPARE(entries.first().folder, u"/www"_s);
+        QCOMPARE(LogBytes().count("\r\n"), 200);
+    }
+
     void timestampFormat() {
         QCOMPARE(LogTimestamp(QDateTime(QDate(2026, 12, 6), QTime(15, 47, 45))),
                  u"06/12/2026-15:47:45"_s);

@@ -85,6 +85,18 @@ QString CleanField(QString field) {
     return field;
 }
 
+// One line of the log, dated now.
+QString LogLine(const QString& account, const QString& folder, const QString& action,
+                const QString& object, const QString& detail) {
+    const QStringList fields{LogTimestamp(QDateTime::currentDateTime()),
+                             CleanField(account),
+                             CleanField(folder),
+                             CleanField(action),
+                             CleanField(object),
+                             CleanField(detail)};
+    return fields.join(kLogSeparator);
+}
+
 } // namespace
 
 QString LogTimestamp(const QDateTime& when) {
@@ -93,31 +105,58 @@ QString LogTimestamp(const QDateTime& when) {
 
 void LogAction(const QString& account, const QString& folder, const QString& action,
                const QString& object, const QString& detail) {
-    const QStringList fields{LogTimestamp(QDateTime::currentDateTime()),
-                             CleanField(account),
-                             CleanField(folder),
-                             CleanField(action),
-                             CleanField(object),
-                             CleanField(detail)};
-    AppendLogLine(fields.join(kLogSeparator));
+    AppendLogLine(LogLine(account, folder, action, object, detail));
 }
 
 void AppendLogLine(const QString& line) {
+    AppendLogLines({line});
+}
+
+void AppendLogLines(const QStringList& lines) {
+    if (lines.isEmpty())
+        return;
     QMutexLocker locker(&LogLock());
     const CachedLog& log = CurrentLog();
-    const int keptOld = std::min(log.lineCount, kLogCapacity - 1);
-    QByteArray bytes = line.toUtf8() + "\r\n";
+    const int added = static_cast<int>(std::min<qsizetype>(lines.size(), kLogCapacity));
+    const int keptOld = std::min(log.lineCount, kLogCapacity - added);
+    QByteArray bytes;
+    for (qsizetype i = lines.size() - 1; i >= lines.size() - added; --i)
+        bytes += lines[i].toUtf8() + "\r\n";
     if (keptOld == log.lineCount) {
         bytes += log.bytes;
     } else if (keptOld + 1 == log.lineCount && log.bytes.endsWith("\r\n")) {
-        // The usual case once the log is full: only its last line goes.
+        // The usual case once the log is full and one line comes: only its last line goes.
         const qsizetype lastLine = log.bytes.lastIndexOf('\n', log.bytes.size() - 2);
         bytes += log.bytes.left(lastLine + 1);
     } else {
         bytes += FirstLines(log.bytes, keptOld);
     }
     if (ReplaceFileWhole(LogPath(), bytes))
-        RememberFile(bytes, keptOld + 1);
+        RememberFile(bytes, keptOld + added);
+}
+
+LogBatch::LogBatch(QString account, QString folder, int intervalMs)
+    : m_account(std::move(account)), m_folder(std::move(folder)), m_intervalMs(intervalMs) {}
+
+LogBatch::~LogBatch() {
+    Flush();
+}
+
+void LogBatch::Add(const QString& action, const QString& object, const QString& detail) {
+    if (m_lines.isEmpty())
+        m_oldest.start();
+    m_lines.append(LogLine(m_account, m_folder, action, object, detail));
+    FlushIfDue();
+}
+
+void LogBatch::FlushIfDue() {
+    if (!m_lines.isEmpty() && m_oldest.elapsed() >= m_intervalMs)
+        Flush();
+}
+
+void LogBatch::Flush() {
+    AppendLogLines(m_lines);
+    m_lines.clear();
 }
 
 QList<LogEntry> ReadLog() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,31 @@ void LogAction(const QString& account, const QString& folder, const QString& act
 // Puts a whole line at the top of the log file and keeps the newest 200. The file is replaced
 // whole, so a crash never leaves it half-written.
 void AppendLogLine(const QString& line);
+// The same for several lines at once, given oldest first: one replacement of the file.
+void AppendLogLines(const QStringList& lines);
+
+// Entries of a long series (a run of many small files) kept a moment and written together, so
+// that the log file is not replaced twice per file. Each entry is dated when added. What is
+// held is written once `FlushIfDue` finds it older than the interval, by `Flush`, and at the
+// latest when the batch ends.
+class LogBatch {
+public:
+    LogBatch(QString account, QString folder, int intervalMs = 250);
+    ~LogBatch();
+    LogBatch(const LogBatch&) = delete;
+    LogBatch& operator=(const LogBatch&) = delete;
+
+    void Add(const QString& action, const QString& object, const QString& detail);
+    void FlushIfDue();
+    void Flush();
+
+private:
+    QString m_account;
+    QString m_folder;
+    int m_intervalMs;
+    QStringList m_lines;
+    QElapsedTimer m_oldest; // since the oldest line held
+};
 
 // The entries of the log, newest first; empty lines and lines of fewer than six fields are
 // skipped. Reads logs written by the Windows version too.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QTimer>
 
 namespace kestrane {
 
@@ -29,7 +30,17 @@ void UploadRun::Tell(const Report& report) {
     if (m_readPosted)
         return;
     m_readPosted = true;
-    QMetaObject::invokeMethod(this, &UploadRun::ReadReports, Qt::QueuedConnection);
+    // This thread reads at most every few hundredths of a second: a run of small files would
+    // otherwise wake it for each file, taking the processor from the transfer.
+    const qint64 sinceRead = m_sinceRead.isValid() ? m_sinceRead.elapsed() : kReadEveryMs;
+    const int delay = static_cast<int>(std::max<qint64>(0, kReadEveryMs - sinceRead));
+    if (delay == 0) {
+        QMetaObject::invokeMethod(this, &UploadRun::ReadReports, Qt::QueuedConnection);
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, delay] { QTimer::singleShot(delay, this, &UploadRun::ReadReports); },
+        Qt::QueuedConnection);
 }
 
 void UploadRun::ReadReports() {
@@ -38,6 +49,7 @@ void UploadRun::ReadReports() {
         QMutexLocker locker(&m_reportLock);
         reports.swap(m_reports);
         m_readPosted = false;
+        m_sinceRead.start();
     }
     for (const Report& report : std::as_const(reports)) {
         switch (report.kind) {
@@ -88,18 +100,8 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
     m_addresses.clear();
     m_clock.start();
     const QString account = AccountLabel(m_profile);
-    const QString folder = m_profile.destination;
     const ConnectionProfile profile = m_profile;
     const bool correctNames = m_correctNames;
-    const FtpSession::ProgressFn progress = [this](const TransferProgress& step) {
-        Report report;
-        report.progress = step;
-        Tell(report);
-    };
-    const auto log = [account, folder](const char16_t* action, const QString& object,
-                                       const QString& detail) {
-        LogAction(account, folder, QString::fromUtf16(action), object, detail);
-    };
     const auto tell = [this](Report::Kind kind, int index, FileOutcome outcome = FileOutcome::Sent,
                              qint64 length = 0, const QString& address = {}) {
         Report report;
@@ -114,7 +116,16 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
     // The whole loop runs on the connection's worker, one file after the other, without a
     // round trip to this thread between files.
     bool allSent = true;
-    m_control.Run([&, progress](FtpSession& session) {
+    m_control.Run([&](FtpSession& session) {
+        // Entries are written a few times a second rather than twice per file; during a long
+        // file, its progress reports write them.
+        LogBatch log(account, profile.destination);
+        const FtpSession::ProgressFn progress = [this, &log](const TransferProgress& step) {
+            log.FlushIfDue();
+            Report report;
+            report.progress = step;
+            Tell(report);
+        };
         // What the destination already holds: only those files need the temporary name that
         // keeps their old version safe; the others go straight to their name.
         QSet<QString> existing;
@@ -133,7 +144,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             tell(Report::Kind::Started, index);
             const QFileInfo info(localPath);
             const qint64 length = info.isFile() ? info.size() : 0;
-            log(LogActionText::kSendStart, localPath, FormatSize(length));
+            log.Add(QString::fromUtf16(LogActionText::kSendStart), localPath, FormatSize(length));
             QString name = LastComponent(localPath, LocalSeparator());
             if (correctNames)
                 name = CorrectFileName(name);
@@ -149,7 +160,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             }
 
             if (result.Ok()) {
-                log(LogActionText::kSendEnd, QString(), QString());
+                log.Add(QString::fromUtf16(LogActionText::kSendEnd), QString(), QString());
                 const QString address = PublicAddressFor(profile, name);
                 tell(Report::Kind::Ended, index, FileOutcome::Sent, length, address);
                 if (!m_cancel)
@@ -157,18 +168,20 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
                 // Cancelled just as a file was complete: it stays sent, and the run stops here.
                 allSent = index + 1 == localPaths.size();
                 if (!allSent)
-                    log(LogActionText::kCancelled, QString(), QString());
+                    log.Add(QString::fromUtf16(LogActionText::kCancelled), QString(), QString());
                 return result;
             }
             const FileOutcome outcome = m_cancel ? FileOutcome::Cancelled : FileOutcome::Failed;
-            log(m_cancel ? LogActionText::kCancelled : LogActionText::kSendError, QString(),
-                QString());
+            log.Add(QString::fromUtf16(m_cancel ? LogActionText::kCancelled
+                                                : LogActionText::kSendError),
+                    QString(), QString());
             tell(Report::Kind::Ended, index, outcome);
             allSent = false;
             return result;
         }
         return FtpResult{};
     });
+    ReadReports(); // what the worker told last
     return allSent;
 }
 

@@ -61,16 +61,18 @@ private:
         TransferProgress progress;
     };
     // Called on the worker: queues a report, waking this thread only when it is not already
-    // due to read the queue, so that many small files do not flood it with events.
+    // due to read the queue.
     void Tell(const Report& report);
     // On this thread: handles the queued reports in order.
     void ReadReports();
     void OnProgress(const TransferProgress& progress);
     void FileEnded(int index, FileOutcome outcome, qint64 length, const QString& address);
 
+    static constexpr qint64 kReadEveryMs = 40;
     QMutex m_reportLock;
     QList<Report> m_reports;
     bool m_readPosted = false;
+    QElapsedTimer m_sinceRead;
 
     FtpControl& m_control;
     ConnectionProfile m_profile;
