@@ -326,6 +326,12 @@ FtpResult FtpSession::PerformOnce(Request& request) {
 // again: waiting the full poll time there cost 100 ms per listing (a second with
 // curl_easy_perform). So when it offers neither, it is run again at once (with a short pause
 // now and then, should that state last).
+//
+// A near server (same machine, local network) answers in about a tenth of a millisecond, less
+// than the system may take to put a sleeping thread back on a processor (much more inside a
+// virtual machine): a series of small files spent most of its time waking up. So while the
+// server's recent answers came that fast, the wait first watches the sockets for a moment and
+// only then sleeps; a distant server never makes it watch.
 void FtpSession::WaitForActivity() {
     fd_set read;
     fd_set write;
@@ -345,7 +351,19 @@ void FtpSession::WaitForActivity() {
         m_idleRounds = 0;
     }
     const int wait = timeout < 0 ? 100 : static_cast<int>(std::min<long>(timeout, 100));
-    curl_multi_poll(m_multi, nullptr, 0, wait, nullptr);
+    if (wait == 0)
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    int ready = 0;
+    if (highest >= 0 && m_recentWaitNs < kWatchWhenAnswersWithinNs) {
+        while (ready == 0 && waited.nsecsElapsed() < kWatchForNs && !m_cancel)
+            curl_multi_poll(m_multi, nullptr, 0, 0, &ready);
+    }
+    if (ready == 0)
+        curl_multi_poll(m_multi, nullptr, 0, wait, &ready);
+    // A running average of how long waits last, the newest counting for a quarter.
+    m_recentWaitNs += (waited.nsecsElapsed() - m_recentWaitNs) / 4;
 }
 
 // Every operation starts with no cancel pending and a logged-in session.

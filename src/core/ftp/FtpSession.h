@@ -148,6 +148,10 @@ private:
     QString m_current = QStringLiteral("/");
     QElapsedTimer m_idle;
     int m_idleRounds = 0;
+    // How long waits for the server lasted lately; short ones make the next wait watch first.
+    static constexpr qint64 kWatchWhenAnswersWithinNs = 1'000'000;
+    static constexpr qint64 kWatchForNs = 150'000;
+    qint64 m_recentWaitNs = 0;
 
     // Replies of the operation in progress: finished replies (all lines of each), and the lines
     // of the one being read.
