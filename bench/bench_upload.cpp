@@ -2,7 +2,7 @@
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
 // figures. Needs root (vsftpd runs as a system user).
-// Run: build/.../bench/bench_upload [rounds]
+// Run: build/.../bench/bench_upload [rounds] [a|b]   (a or b: that case only)
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -55,12 +56,41 @@ qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStr
     return sent ? clock.elapsed() : -1;
 }
 
+// The engine alone on the same files, for telling its time from the run's own.
+qint64 TimeEngineOnly(const TestFtpServer& server, const QString& folder,
+                      const QStringList& files) {
+    FtpSettings settings;
+    settings.host = server.Host();
+    settings.port = server.Port();
+    settings.user = server.User();
+    settings.password = server.Password();
+    QElapsedTimer clock;
+    clock.start();
+    FtpSession session(settings);
+    if (!session.Connect().Ok())
+        return -1;
+    for (const QString& path : files) {
+        QFile local(path);
+        if (!local.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
+            !session
+                 .UploadFresh(local, local.size(),
+                              folder + QLatin1Char('/') + QFileInfo(path).fileName(), {})
+                 .Ok())
+            return -1;
+    }
+    session.Disconnect();
+    return clock.elapsed();
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     qputenv("TMPDIR", "/dev/shm");
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3;
+    const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
+    const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool runBig = only != QLatin1String("b");
+    const bool runSmall = only != QLatin1String("a");
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
 
@@ -95,43 +125,62 @@ int main(int argc, char* argv[]) {
         file.write(QByteArray(4096, 'k'));
     }
 
-    QList<qint64> oursBig, curlBig, oursSmall, lftpSmall;
+    // Each round times both sides one after the other, so each ratio compares runs made under
+    // the same load of the machine; the median ratio is printed with the spread.
+    QList<qint64> oursBig, curlBig, oursSmall, lftpSmall, engineSmall;
+    QList<double> bigRatios, smallRatios;
     for (int round = 0; round < rounds; ++round) {
         const QString folder = QStringLiteral("/r%1").arg(round);
-        for (const char* sub : {"", "/ours", "/curl", "/lftp"})
+        for (const char* sub : {"", "/ours", "/curl", "/lftp", "/engine"})
             QDir(server.RootPath()).mkpath(folder.mid(1) + QLatin1String(sub));
         server.GrantFilesToServer();
-        oursBig.append(TimeOurRun(server, folder + QStringLiteral("/ours"), {big}, bigSize));
-        curlBig.append(
-            TimeProcess(QStringLiteral("curl"),
-                        {QStringLiteral("-s"), QStringLiteral("-T"), big, QStringLiteral("--user"),
-                         server.User() + QLatin1Char(':') + server.Password(),
-                         server.Url(folder.mid(1) + QStringLiteral("/curl/big.bin"))}));
-        oursSmall.append(TimeOurRun(server, folder + QStringLiteral("/ours"), small, 4096 * 1000));
-        lftpSmall.append(TimeProcess(
-            QStringLiteral("lftp"),
-            {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-             QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-             QStringLiteral(
-                 "set ftp:passive-mode on; set net:max-retries 1; mput -O %1/lftp %2/*; quit")
-                 .arg(folder, local.filePath(QStringLiteral("small"))),
-             server.Host()}));
+        if (runBig) {
+            oursBig.append(TimeOurRun(server, folder + QStringLiteral("/ours"), {big}, bigSize));
+            curlBig.append(TimeProcess(
+                QStringLiteral("curl"),
+                {QStringLiteral("-s"), QStringLiteral("-T"), big, QStringLiteral("--user"),
+                 server.User() + QLatin1Char(':') + server.Password(),
+                 server.Url(folder.mid(1) + QStringLiteral("/curl/big.bin"))}));
+            bigRatios.append(double(curlBig.last()) / std::max<qint64>(oursBig.last(), 1));
+        }
+        if (runSmall) {
+            oursSmall.append(
+                TimeOurRun(server, folder + QStringLiteral("/ours"), small, 4096 * 1000));
+            engineSmall.append(TimeEngineOnly(server, folder + QStringLiteral("/engine"), small));
+            lftpSmall.append(TimeProcess(
+                QStringLiteral("lftp"),
+                {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+                 QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+                 QStringLiteral(
+                     "set ftp:passive-mode on; set net:max-retries 1; mput -O %1/lftp %2/*; quit")
+                     .arg(folder, local.filePath(QStringLiteral("small"))),
+                 server.Host()}));
+            smallRatios.append(double(oursSmall.last()) / std::max<qint64>(lftpSmall.last(), 1));
+        }
         QDir(server.RootPath() + folder).removeRecursively();
     }
 
-    const qint64 ours = Median(oursBig);
-    const qint64 curl = Median(curlBig);
-    const auto rate = [&](qint64 ms) {
-        return ms > 0 ? double(bigSize) / 1048576.0 / (ms / 1000.0) : 0.0;
+    const auto ratios = [](QList<double> values) {
+        std::sort(values.begin(), values.end());
+        return QStringLiteral("%1 (rounds %2 to %3)")
+            .arg(QString::number(values[values.size() / 2], 'f', 2),
+                 QString::number(values.first(), 'f', 2), QString::number(values.last(), 'f', 2));
     };
-    out << "(a) 512 MiB: Kestrane " << ours << " ms (" << qRound(rate(ours)) << " MiB/s), curl "
-        << curl << " ms (" << qRound(rate(curl)) << " MiB/s); throughput ratio "
-        << QString::number(rate(ours) / std::max(rate(curl), 1e-9), 'f', 2) << '\n';
-    const qint64 oursFiles = Median(oursSmall);
-    const qint64 lftpFiles = Median(lftpSmall);
-    out << "(b) 1,000 x 4 KiB: Kestrane " << oursFiles << " ms, lftp mput " << lftpFiles
-        << " ms; time ratio "
-        << QString::number(double(oursFiles) / std::max<qint64>(lftpFiles, 1), 'f', 2) << '\n';
+    if (runBig) {
+        const qint64 ours = Median(oursBig);
+        const qint64 curl = Median(curlBig);
+        const auto rate = [&](qint64 ms) {
+            return ms > 0 ? double(bigSize) / 1048576.0 / (double(ms) / 1000.0) : 0.0;
+        };
+        out << "(a) 512 MiB: Kestrane " << ours << " ms (" << qRound(rate(ours)) << " MiB/s), curl "
+            << curl << " ms (" << qRound(rate(curl)) << " MiB/s); throughput ratio "
+            << ratios(bigRatios) << '\n';
+    }
+    if (runSmall) {
+        out << "(b) 1,000 x 4 KiB: Kestrane " << Median(oursSmall) << " ms (the engine alone "
+            << Median(engineSmall) << " ms), lftp mput " << Median(lftpSmall) << " ms; time ratio "
+            << ratios(smallRatios) << '\n';
+    }
     curl_global_cleanup();
     return 0;
 }
