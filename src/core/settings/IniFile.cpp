@@ -1,10 +1,9 @@
 #include "settings/IniFile.h"
 
+#include "settings/AtomicFile.h"
 #include "settings/TextEncoding.h"
 
-#include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 namespace kestrane {
 
@@ -16,17 +15,7 @@ IniDocument IniFile::Load() const {
 }
 
 bool IniFile::Save(const IniDocument& doc) const {
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning() << "cannot write" << m_path << file.errorString();
-        return false;
-    }
-    file.write(doc.Serialize().toUtf8());
-    if (!file.commit()) {
-        qWarning() << "cannot write" << m_path << file.errorString();
-        return false;
-    }
-    return true;
+    return ReplaceFileWhole(m_path, doc.Serialize().toUtf8());
 }
 
 } // namespace kestrane
