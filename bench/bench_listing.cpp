@@ -33,12 +33,7 @@ int MakeTree(const QString& root) {
 
 // Breadth-first, as the site tree is read; returns the number of folders seen, or -1.
 int ListTree(const TestFtpServer& server, qint64& milliseconds) {
-    FtpSettings settings;
-    settings.host = server.Host();
-    settings.port = server.Port();
-    settings.user = server.User();
-    settings.password = server.Password();
-    FtpSession session(settings);
+    FtpSession session(server.Settings());
     QElapsedTimer clock;
     clock.start();
     QStringList level{QStringLiteral("/")};

@@ -39,11 +39,7 @@ qint64 TimeProcess(const QString& program, const QStringList& arguments) {
 
 qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStringList& files,
                   qint64 totalSize) {
-    ConnectionProfile profile;
-    profile.server = server.Host();
-    profile.port = server.Port();
-    profile.login = server.User();
-    profile.password = server.Password();
+    ConnectionProfile profile = server.Profile();
     profile.destination = folder;
     QElapsedTimer clock;
     clock.start();
@@ -59,14 +55,9 @@ qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStr
 // The engine alone on the same files, for telling its time from the run's own.
 qint64 TimeEngineOnly(const TestFtpServer& server, const QString& folder,
                       const QStringList& files) {
-    FtpSettings settings;
-    settings.host = server.Host();
-    settings.port = server.Port();
-    settings.user = server.User();
-    settings.password = server.Password();
     QElapsedTimer clock;
     clock.start();
-    FtpSession session(settings);
+    FtpSession session(server.Settings());
     if (!session.Connect().Ok())
         return -1;
     for (const QString& path : files) {

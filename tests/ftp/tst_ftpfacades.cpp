@@ -15,15 +15,6 @@ private:
     TestFtpServer m_server{TestFtpServer::Kind::Pyftpdlib};
     QTemporaryDir m_local;
 
-    ConnectionProfile Profile() const {
-        ConnectionProfile profile;
-        profile.server = m_server.Host();
-        profile.port = m_server.Port();
-        profile.login = m_server.User();
-        profile.password = m_server.Password();
-        return profile;
-    }
-
 private slots:
     void initTestCase() {
         curl_global_init(CURL_GLOBAL_ALL);
@@ -35,7 +26,7 @@ private slots:
     void controlOperations() {
         FtpControl control;
         QCOMPARE(control.State(), 0);
-        QVERIFY(ConnectFTP(control, Profile()));
+        QVERIFY(ConnectFTP(control, m_server.Profile()));
         QCOMPARE(control.State(), 2);
         QCOMPARE(control.CurrentFolder(), u"/"_s);
         QCOMPARE(control.CreateFolder(u"/site"_s), 0);
@@ -90,7 +81,7 @@ private slots:
         big.close();
 
         FtpControl control;
-        QVERIFY(ConnectFTP(control, Profile()));
+        QVERIFY(ConnectFTP(control, m_server.Profile()));
         connect(&control, &FtpControl::progress, this, [&] {
             QCOMPARE(control.State(), 1); // busy while sending
             control.Abort();
@@ -100,11 +91,11 @@ private slots:
         // Nothing is left: neither a partial file under the name nor its temporary file.
         QVERIFY(!QFile::exists(m_server.RootPath() + u"/gros.bin"_s));
         QVERIFY(QDir(m_server.RootPath()).entryList({u"*.kestrane-part"_s}).isEmpty());
-        QVERIFY(ConnectFTP(control, Profile()));
+        QVERIFY(ConnectFTP(control, m_server.Profile()));
     }
 
     void refusedLogin() {
-        ConnectionProfile profile = Profile();
+        ConnectionProfile profile = m_server.Profile();
         profile.password = u"faux"_s;
         FtpControl control;
         QVERIFY(!ConnectFTP(control, profile));
@@ -128,7 +119,7 @@ private slots:
 
         InternetSession session;
         QVERIFY(session.OpenInternet());
-        QVERIFY(session.Connect(Profile()));
+        QVERIFY(session.Connect(m_server.Profile()));
         QCOMPARE(session.CurrentFtpDir(), QString()); // the account's top is the root
         QStringList folders = session.ListSubfolders(u"/www"_s);
         folders.sort();

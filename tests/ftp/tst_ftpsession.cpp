@@ -53,12 +53,7 @@ private:
     }
     FtpSettings Settings() {
         QFETCH_GLOBAL(bool, passive);
-        TestFtpServer& server = Server();
-        FtpSettings settings;
-        settings.host = server.Host();
-        settings.port = server.Port();
-        settings.user = server.User();
-        settings.password = server.Password();
+        FtpSettings settings = Server().Settings();
         settings.passive = passive;
         settings.connectTimeoutSeconds = 10;
         settings.stallTimeoutSeconds = 10;

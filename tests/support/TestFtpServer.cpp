@@ -43,6 +43,24 @@ QString TestFtpServer::User() const {
     return m_kind == Kind::Vsftpd ? kVsftpdUser : QStringLiteral("kestrane");
 }
 
+kestrane::FtpSettings TestFtpServer::Settings() const {
+    kestrane::FtpSettings settings;
+    settings.host = Host();
+    settings.port = Port();
+    settings.user = User();
+    settings.password = Password();
+    return settings;
+}
+
+kestrane::ConnectionProfile TestFtpServer::Profile() const {
+    kestrane::ConnectionProfile profile;
+    profile.server = Host();
+    profile.port = Port();
+    profile.login = User();
+    profile.password = Password();
+    return profile;
+}
+
 QString TestFtpServer::Password() const {
     return kPassword;
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ftp/FtpSession.h"
+#include "profiles/ConnectionProfile.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,6 +38,9 @@ public:
     QString RootPath() const;
     // "ftp://127.0.0.1:PORT/" followed by `path`.
     QString Url(const QString& path = {}) const;
+    // What logs in to this server, for the engine and for a connection profile.
+    kestrane::FtpSettings Settings() const;
+    kestrane::ConnectionProfile Profile() const;
 
     // Files a test put into the root by hand become the server user's, so that the server may
     // change and delete them (vsftpd serves as a system user; pyftpdlib needs nothing).
