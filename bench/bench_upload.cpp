@@ -64,8 +64,8 @@ qint64 TimeEngineOnly(const TestFtpServer& server, const QString& folder,
         QFile local(path);
         if (!local.open(QIODevice::ReadOnly | QIODevice::Unbuffered) ||
             !session
-                 .UploadFresh(local, local.size(),
-                              folder + QLatin1Char('/') + QFileInfo(path).fileName(), {})
+                 .Upload(local, local.size(),
+                         folder + QLatin1Char('/') + QFileInfo(path).fileName(), {})
                  .Ok())
             return -1;
     }

@@ -203,7 +203,7 @@ private slots:
         // A replacing send puts the new version in place and leaves no temporary file.
         const QString replaced = m_local.filePath(u"nouveau %1.txt"_s.arg(m_rowCounter));
         WriteFile(replaced, "nouvelle version");
-        QVERIFY(session.UploadReplacing(replaced, base + u"/reçu.bin"_s, {}).Ok());
+        QVERIFY(session.Upload(replaced, base + u"/reçu.bin"_s, {}).Ok());
         QCOMPARE(ReadFile(Server().RootPath() + base + u"/reçu.bin"_s),
                  QByteArray("nouvelle version"));
         QCOMPARE(QDir(Server().RootPath() + base).entryList(QDir::Files),

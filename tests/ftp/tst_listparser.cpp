@@ -62,6 +62,19 @@ private slots:
         QTest::newRow("DOS 24 h") << u"07-04-2026  17:00  900 a b.txt"_s << true << u"a b.txt"_s
                                   << file << qint64(900)
                                   << QDateTime(QDate(2026, 7, 4), QTime(17, 0));
+        // Owners and groups named like months (logins such as may, jun, dec on shared hosts).
+        QTest::newRow("owner may")
+            << u"-rw-r--r-- 1 may 1000 1234 Jan 05 12:34 index.html"_s << true << u"index.html"_s
+            << file << qint64(1234) << QDateTime(QDate(2026, 1, 5), QTime(12, 34));
+        QTest::newRow("owner jun, numeric group")
+            << u"-rw-r--r-- 1 jun 20 1234 Jan 05 12:34 index.html"_s << true << u"index.html"_s
+            << file << qint64(1234) << QDateTime(QDate(2026, 1, 5), QTime(12, 34));
+        QTest::newRow("group dec, small size")
+            << u"-rw-r--r-- 1 user dec 5 Dec 12 2024 page.html"_s << true << u"page.html"_s << file
+            << qint64(5) << QDateTime(QDate(2024, 12, 12), QTime(0, 0));
+        QTest::newRow("owner and group mar, no link count")
+            << u"drwxr-xr-x mar mar 4096 Mar 03 09:15 mars"_s << true << u"mars"_s << folder
+            << qint64(4096) << QDateTime(QDate(2026, 3, 3), QTime(9, 15));
         QTest::newRow("device") << u"crw-rw-rw- 1 root root 1, 3 Dec 12 17:26 null"_s << false
                                 << QString() << file << qint64(0) << QDateTime();
         QTest::newRow("total line")
@@ -123,12 +136,46 @@ private slots:
         const QByteArray text = "drwxr-xr-x 2 u g 4096 Dec 1 10:00 .\n"
                                 "drwxr-xr-x 2 u g 4096 Dec 1 10:00 ..\n"
                                 "-rw-r--r-- 1 u g 1 Dec 1 10:00 a\\b\n"
-                                "-rw-r--r-- 1 u g 1 Dec 1 10:00 .htaccess\n";
+                                "-rw-r--r-- 1 u g 1 Dec 1 10:00 .htaccess\n"
+                                "-rw-r--r-- 1 u g 1 Dec 1 10:00 odd\rDELE x\x1b\n";
         const RemoteEntries entries = ParseListing(text, false, QDate(2026, 12, 12));
-        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries.size(), 2);
         QCOMPARE(entries[0].name, u".htaccess"_s);
+        // Shown as it is; the engine refuses to put it in a command.
+        QCOMPARE(entries[1].name, u"odd\rDELE x\u001b"_s);
         QVERIFY(!IsSafeEntryName(u"a/b"_s));
         QVERIFY(IsSafeEntryName(u"..."_s));
+    }
+
+    // A listing read as it arrives gives the same entries however it is cut, skips over-long
+    // lines whole and stops at its limits.
+    void readerTakesAnyCuts() {
+        QByteArray text;
+        for (int i = 0; i < 50; ++i)
+            text += "-rw-r--r-- 1 u g " + QByteArray::number(i) + " Dec 01 10:00 f" +
+                    QByteArray::number(i) + ".txt\r\n";
+        text += QByteArray(300, 'x') + "\r\n-rw-r--r-- 1 u g 9 Dec 01 10:00 last.txt";
+        ListingReader::Limits limits;
+        limits.maxLineBytes = 200;
+        for (const int cut : {1, 2, 7, 64, 1000}) {
+            ListingReader reader(false, QDate(2026, 12, 12), limits);
+            for (qsizetype at = 0; at < text.size(); at += cut)
+                QVERIFY(
+                    reader.Feed(text.constData() + at, std::min<qsizetype>(cut, text.size() - at)));
+            reader.Finish();
+            const RemoteEntries entries = reader.TakeEntries();
+            QCOMPARE(entries.size(), 51);
+            QCOMPARE(entries[49].name, u"f49.txt"_s);
+            QCOMPARE(entries[50].name, u"last.txt"_s);
+        }
+        limits.maxEntries = 10;
+        ListingReader few(false, QDate(2026, 12, 12), limits);
+        QVERIFY(!few.Feed(text.constData(), text.size()));
+        QVERIFY(few.LimitPassed());
+        limits = {};
+        limits.maxBytes = 100;
+        ListingReader small(false, QDate(2026, 12, 12), limits);
+        QVERIFY(!small.Feed(text.constData(), text.size()));
     }
 
     void damagedListingNeverStopsTheRest() {

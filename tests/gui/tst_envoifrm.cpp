@@ -243,6 +243,35 @@ private slots:
         QCOMPARE(SendListNames(window), u"page.html"_s);
     }
 
+    // A file name with a line break would end the FTP command early and run the rest as
+    // commands of its own: such files never reach the list, however they come.
+    void namesThatCouldInjectCommandsAreRefused() {
+        WriteSetting(u"Profil standard"_s, u"AutoFtp"_s, u"-1"_s);
+        const QString bad = MakeFile(m_files, u"x\r\nCWD www\r\nDELE index.html"_s, 3);
+        EnvoiFrm window(bad);
+        window.SetCompletionInterval(10);
+        MessageBoxHook hook;
+        window.show();
+        QTRY_COMPARE(hook.Messages().size(), 1);
+        QCOMPARE(hook.Messages()[0].text,
+                 u"Ce fichier ne peut pas être envoyé : son nom contient un retour à la ligne ou "
+                 "un caractère nul.\n\n« x\u240D\u240ACWD www\u240D\u240ADELE index.html »"_s);
+        QCOMPARE(hook.Messages()[0].style, 64);
+        QTest::qWait(50);
+        QCOMPARE(window.SendListRows()->rowCount(), 0);
+        QCOMPARE(window.GetSendState(), SendState::Empty);
+
+        WriteSetting(u"Profil standard"_s, u"AutoFtp"_s, u"0"_s);
+        window.LoadOptions();
+        const QString good = MakeFile(m_files, u"bon.txt"_s, 1);
+        const QString other = MakeFile(m_files, u"y\nz"_s, 1);
+        window.AddDroppedPaths({bad, good, other});
+        QCOMPARE(SendListNames(window), u"bon.txt"_s);
+        QCOMPARE(hook.Messages().size(), 2);
+        QVERIFY(hook.Messages()[1].text.startsWith(u"Ces fichiers ne peuvent pas être envoyés"_s));
+        QVERIFY(hook.Messages()[1].text.endsWith(u"« y\u240Az »"_s));
+    }
+
     void firstActivationOpensTheEditorThenTakesTheCommandLine() {
         WriteSetting(u"Profil standard"_s, u"Password"_s, QString()); // incomplete profile
         const QString file = MakeFile(m_files, u"cmd.txt"_s, 5);

@@ -132,7 +132,16 @@ private slots:
         const QString vanishing = LocalFile(u"b.txt"_s, "b");
         window.AddImmediately({LocalFile(u"a.txt"_s, "a"), vanishing, LocalFile(u"c.txt"_s, "c")});
         QFile::remove(vanishing);
+        MessageBoxHook hook;
         window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+
+        // The failure is told, with its reason, and the journal keeps the reason too.
+        QCOMPARE(hook.Messages().size(), 1);
+        QCOMPARE(hook.Messages()[0].style, 48);
+        QVERIFY2(hook.Messages()[0].text.startsWith(u"Erreur pendant l'envoi du fichier :\n\n"_s) &&
+                     hook.Messages()[0].text.contains(vanishing),
+                 qPrintable(hook.Messages()[0].text));
+        QVERIFY(ReadLog().first().detail.contains(u"ne peut pas être lu"_s));
 
         QCOMPARE(SendListNames(window), u"b.txt c.txt"_s);
         for (int row = 0; row < 2; ++row)

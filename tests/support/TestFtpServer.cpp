@@ -11,22 +11,40 @@ const QString kPassword = QStringLiteral("Kes-test-42");
 constexpr int kStartTimeoutMs = 20000;
 
 QString FixtureScript(TestFtpServer::Kind kind) {
-    const QString name = kind == TestFtpServer::Kind::Pyftpdlib
-                             ? QStringLiteral("pyftpd_server.py")
-                             : QStringLiteral("vsftpd_server.py");
+    QString name;
+    switch (kind) {
+    case TestFtpServer::Kind::Pyftpdlib:
+        name = QStringLiteral("pyftpd_server.py");
+        break;
+    case TestFtpServer::Kind::Vsftpd:
+        name = QStringLiteral("vsftpd_server.py");
+        break;
+    case TestFtpServer::Kind::Hostile:
+        name = QStringLiteral("hostile_ftp_server.py");
+        break;
+    }
     return QDir(QStringLiteral(KESTRANE_FIXTURES_DIR)).filePath(name);
 }
 
 } // namespace
 
-TestFtpServer::TestFtpServer(Kind kind) : m_kind(kind) {}
+TestFtpServer::TestFtpServer(Kind kind, QStringList options)
+    : m_kind(kind), m_options(std::move(options)) {}
 
 TestFtpServer::~TestFtpServer() {
     Stop();
 }
 
 QString TestFtpServer::KindName(Kind kind) {
-    return kind == Kind::Pyftpdlib ? QStringLiteral("pyftpdlib") : QStringLiteral("vsftpd");
+    switch (kind) {
+    case Kind::Pyftpdlib:
+        return QStringLiteral("pyftpdlib");
+    case Kind::Vsftpd:
+        return QStringLiteral("vsftpd");
+    case Kind::Hostile:
+        break;
+    }
+    return QStringLiteral("hostile");
 }
 
 TestFtpServer::Pair TestFtpServer::StartBothKinds(QString* error) {
@@ -92,7 +110,10 @@ bool TestFtpServer::Start(QString* error) {
 
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(QStringLiteral("/usr/bin/python3"),
-                    {FixtureScript(m_kind), RootPath(), User(), Password()});
+                    m_kind == Kind::Hostile
+                        ? QStringList{FixtureScript(m_kind)} + m_options
+                        : QStringList{FixtureScript(m_kind), RootPath(), User(), Password()} +
+                              m_options);
     if (!m_process.waitForStarted(kStartTimeoutMs))
         return failed(QStringLiteral("cannot run /usr/bin/python3"));
 

@@ -5,6 +5,7 @@
 
 #include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <array>
 #include <memory>
@@ -13,9 +14,13 @@
 // started by a test and stopped when the object goes away.
 class TestFtpServer {
 public:
-    enum class Kind { Pyftpdlib, Vsftpd };
+    // Hostile: a scripted server that misbehaves on purpose (tests/fixtures/hostile_ftp_server.py;
+    // its mode goes in `options`); it serves no folder and takes any login.
+    enum class Kind { Pyftpdlib, Vsftpd, Hostile };
 
-    explicit TestFtpServer(Kind kind);
+    // `options` go to the pyftpdlib script (see tests/fixtures/pyftpd_server.py): stricter
+    // permissions, refused renames, replies sent late.
+    explicit TestFtpServer(Kind kind, QStringList options = {});
     ~TestFtpServer();
     TestFtpServer(const TestFtpServer&) = delete;
     TestFtpServer& operator=(const TestFtpServer&) = delete;
@@ -48,6 +53,7 @@ public:
 
 private:
     Kind m_kind;
+    QStringList m_options;
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     quint16 m_port = 0;

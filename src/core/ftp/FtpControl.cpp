@@ -97,7 +97,7 @@ int FtpControl::Rename(const QString& from, const QString& to) {
 int FtpControl::SendFile(const QString& localPath, const QString& remotePath) {
     const FtpSession::ProgressFn forward = m_client.ForwardProgress();
     return Run([localPath, remotePath, forward](FtpSession& session) {
-        return session.UploadReplacing(localPath, remotePath, forward);
+        return session.Upload(localPath, remotePath, forward);
     });
 }
 

@@ -84,14 +84,17 @@ std::optional<RemoteEntry> ParseUnixLine(const QString& line, const QDate& today
         return std::nullopt; // devices, pipes, sockets: nothing to send or fetch
     const QList<Token> tokens = Tokens(line, 12);
     // The date is "Mon DD HH:MM|YYYY" or "YYYY-MM-DD HH:MM"; the size is the token before it.
-    for (qsizetype i = 2; i + 1 < tokens.size(); ++i) {
+    // Before the size come the mode and at least one more field (the link count, the owner):
+    // an owner or group named like a month ("may", "jun") is not taken for the date, and a
+    // candidate that does not read as a whole date after a number is passed over.
+    for (qsizetype i = 3; i + 1 < tokens.size(); ++i) {
         QDate date;
         QTime time(0, 0);
         qsizetype dateEnd = -1;
         if (const int month = MonthOf(tokens[i].text); month > 0 && i + 2 < tokens.size()) {
             bool dayOk = false;
             const int day = tokens[i + 1].text.toInt(&dayOk);
-            if (!dayOk)
+            if (!dayOk || day < 1 || day > 31)
                 continue;
             const QStringView yearOrTime = tokens[i + 2].text;
             if (const auto t = TimeOf(yearOrTime)) {
@@ -103,7 +106,7 @@ std::optional<RemoteEntry> ParseUnixLine(const QString& line, const QDate& today
             } else {
                 bool yearOk = false;
                 const int year = yearOrTime.toInt(&yearOk);
-                if (!yearOk)
+                if (!yearOk || yearOrTime.size() != 4)
                     continue;
                 date = QDate(year, month, day);
             }
@@ -120,8 +123,8 @@ std::optional<RemoteEntry> ParseUnixLine(const QString& line, const QDate& today
         }
         bool sizeOk = false;
         entry.size = tokens[i - 1].text.toLongLong(&sizeOk);
-        if (!sizeOk || !date.isValid())
-            return std::nullopt;
+        if (!sizeOk || entry.size < 0 || !date.isValid())
+            continue;
         entry.modified = QDateTime(date, time);
         entry.name = NameAfter(line, dateEnd);
         if (entry.kind == RemoteEntry::Kind::Link) {
@@ -223,30 +226,80 @@ std::optional<RemoteEntry> ParseListLine(const QString& line, const QDate& today
 
 bool IsSafeEntryName(const QString& name) {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           !name.contains(QChar(u'\0'));
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+ListingReader::ListingReader(bool mlsd, QDate today) : ListingReader(mlsd, today, Limits{}) {}
+
+ListingReader::ListingReader(bool mlsd, QDate today, Limits limits)
+    : m_mlsd(mlsd), m_today(today), m_limits(limits) {}
+
+bool ListingReader::Feed(const char* data, qsizetype size) {
+    if (m_limitPassed)
+        return false;
+    m_bytes += size;
+    if (m_bytes > m_limits.maxBytes) {
+        m_limitPassed = true;
+        return false;
+    }
+    QByteArrayView rest(data, size);
+    while (!rest.isEmpty() && !m_limitPassed) {
+        const qsizetype newline = rest.indexOf('\n');
+        const QByteArrayView piece = newline < 0 ? rest : rest.first(newline);
+        if (!m_skippingLongLine) {
+            if (m_partial.size() + piece.size() > m_limits.maxLineBytes) {
+                m_skippingLongLine = true;
+                m_partial.clear();
+            } else if (newline >= 0 && m_partial.isEmpty()) {
+                ReadLine(piece); // the usual case: no copy
+            } else {
+                m_partial.append(piece);
+                if (newline >= 0)
+                    ReadLine(m_partial);
+            }
+        }
+        if (newline < 0)
+            break;
+        m_partial.clear();
+        m_skippingLongLine = false;
+        rest = rest.sliced(newline + 1);
+    }
+    return !m_limitPassed;
+}
+
+void ListingReader::Finish() {
+    if (!m_skippingLongLine && !m_partial.isEmpty() && !m_limitPassed)
+        ReadLine(m_partial);
+    m_partial.clear();
+}
+
+void ListingReader::ReadLine(QByteArrayView line) {
+    if (line.endsWith('\r'))
+        line.chop(1);
+    if (line.isEmpty())
+        return;
+    const QString text = QString::fromUtf8(line);
+    const std::optional<RemoteEntry> entry =
+        m_mlsd ? ParseMlsdLine(text) : ParseListLine(text, m_today);
+    if (!entry)
+        return;
+    if (!IsSafeEntryName(entry->name)) {
+        if (entry->name != QLatin1String(".") && entry->name != QLatin1String(".."))
+            qDebug() << "listing: entry dropped, its name is not a plain name:" << entry->name;
+        return;
+    }
+    if (m_entries.size() >= m_limits.maxEntries) {
+        m_limitPassed = true;
+        return;
+    }
+    m_entries.append(*entry);
 }
 
 RemoteEntries ParseListing(const QByteArray& text, bool mlsd, const QDate& today) {
-    RemoteEntries entries;
-    for (QByteArray rawLine : text.split('\n')) {
-        if (rawLine.endsWith('\r'))
-            rawLine.chop(1);
-        if (rawLine.isEmpty())
-            continue;
-        const QString line = QString::fromUtf8(rawLine);
-        const std::optional<RemoteEntry> entry =
-            mlsd ? ParseMlsdLine(line) : ParseListLine(line, today);
-        if (!entry)
-            continue;
-        if (!IsSafeEntryName(entry->name)) {
-            if (entry->name != QLatin1String(".") && entry->name != QLatin1String(".."))
-                qDebug() << "listing: entry dropped, its name is not a plain name:" << entry->name;
-            continue;
-        }
-        entries.append(*entry);
-    }
-    return entries;
+    ListingReader reader(mlsd, today);
+    reader.Feed(text.constData(), text.size());
+    reader.Finish();
+    return reader.TakeEntries();
 }
 
 } // namespace kestrane

@@ -1,6 +1,9 @@
 #include "ftp/FtpSession.h"
 
+#include "ftp/FtpErrors.h"
 #include "ftp/FtpListParser.h"
+#include "ftp/RemoteNames.h"
+#include "settings/PathHelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -17,6 +20,15 @@ constexpr long kDownloadBuffer = 512 * 1024;
 constexpr int kProgressEveryMs = 100;
 constexpr int kRateWindowMs = 500;
 constexpr qint64 kIdleBeforeRetryMs = 5000;
+// A listing slower than this for the whole stall time is stalled: a server trickling a few
+// bytes a second must not hold a listing open forever.
+constexpr long kListingLowSpeed = 1024;
+// What is kept of a server's replies: a hostile server could send lines without end.
+constexpr qsizetype kMaxReplyLines = 200;
+constexpr qsizetype kMaxReplies = 200;
+// Time allowed to clean up after a failure that was not a cancel (deleting a temporary file
+// over a fresh connection to a server that may be gone).
+constexpr int kCleanupMs = 3000;
 
 struct SlistDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
@@ -45,6 +57,12 @@ bool StaleConnection(int code) {
     return code == CURLE_OPERATION_TIMEDOUT || code == CURLE_SEND_ERROR ||
            code == CURLE_RECV_ERROR || code == CURLE_WEIRD_SERVER_REPLY ||
            code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_GOT_NOTHING;
+}
+
+FtpResult UnsafeName(const QString& name) {
+    return {FtpError::kUnsafeName, 0,
+            FrenchErrorText(FtpError::kUnsafeName) + QStringLiteral("\n« ") + VisibleName(name) +
+                QStringLiteral(" »")};
 }
 
 int ReplyCode(const QStringList& reply) {
@@ -84,6 +102,7 @@ struct FtpSession::Request {
     QStringList quote;
     QStringList postQuote; // run after the transfer, on the same connection
     QByteArray customRequest;
+    bool listing = false;
     QIODevice* upload = nullptr;
     qint64 uploadSize = 0;
     WriteFn write;
@@ -91,9 +110,41 @@ struct FtpSession::Request {
     bool fileTime = false;
     bool dataStarted = false;
 
-    QByteArray body;
     curl_off_t contentLength = -1;
     curl_off_t remoteTime = -1;
+};
+
+// While alive, a cancel no longer stops the session's operations at once: they may go on until
+// a deadline, `budgetMs` from now (or none), made short the moment a cancel comes. Clean-ups
+// and the renames that put a sent file in place run this way, so that a cancel never leaves
+// them half done without a bound on how long they take.
+class FtpSession::Shield {
+public:
+    Shield(FtpSession& session, int budgetMs)
+        : m_session(session), m_wasShielded(session.m_shielded),
+          m_previousDeadline(session.m_shieldDeadline) {
+        m_session.m_shielded = true;
+        QDeadlineTimer deadline =
+            budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(budgetMs);
+        if (m_session.m_cancel && deadline.remainingTime() < 0)
+            deadline = QDeadlineTimer(kAfterCancelMs);
+        if (m_wasShielded && m_previousDeadline.deadline() < deadline.deadline())
+            deadline = m_previousDeadline;
+        m_session.m_shieldDeadline = deadline;
+    }
+    ~Shield() {
+        m_session.m_shielded = m_wasShielded;
+        m_session.m_shieldDeadline = m_wasShielded
+                                         ? std::min(m_previousDeadline, m_session.m_shieldDeadline)
+                                         : QDeadlineTimer(QDeadlineTimer::Forever);
+    }
+    Shield(const Shield&) = delete;
+    Shield& operator=(const Shield&) = delete;
+
+private:
+    FtpSession& m_session;
+    bool m_wasShielded;
+    QDeadlineTimer m_previousDeadline;
 };
 
 FtpSession::FtpSession(FtpSettings settings)
@@ -141,7 +192,7 @@ QByteArray FtpSession::UrlFor(const QString& absolutePath, bool folder) const {
     return url;
 }
 
-void FtpSession::Prepare(const QByteArray& url) {
+void FtpSession::Prepare(const QByteArray& url, bool listing) {
     curl_easy_reset(m_easy);
     curl_easy_setopt(m_easy, CURLOPT_URL, url.constData());
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
@@ -150,8 +201,14 @@ void FtpSession::Prepare(const QByteArray& url) {
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long{m_settings.connectTimeoutSeconds});
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long{m_settings.stallTimeoutSeconds});
     // A data connection that stalls is caught by the speed limit, not by the reply timeout.
-    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, listing ? kListingLowSpeed : 1L);
     curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, long{m_settings.stallTimeoutSeconds});
+    if (m_shielded && !m_shieldDeadline.isForever()) {
+        const long remaining =
+            std::max<long>(1, static_cast<long>(m_shieldDeadline.remainingTime()));
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT_MS, remaining);
+        curl_easy_setopt(m_easy, CURLOPT_TIMEOUT_MS, remaining);
+    }
     // Commands name full paths: no walking from folder to folder.
     curl_easy_setopt(m_easy, CURLOPT_FTP_FILEMETHOD, long{CURLFTPMETHOD_NOCWD});
     if (!m_settings.passive)
@@ -168,7 +225,10 @@ void FtpSession::Prepare(const QByteArray& url) {
 // Reply lines arrive one by one: "250 Done." is a whole reply; "211-Features:" opens one that
 // the line starting with "211 " closes.
 void FtpSession::OnReplyLine(const QString& line) {
-    m_partialReply.append(line);
+    if (m_partialReply.size() < kMaxReplyLines || m_partialReply.size() == 1)
+        m_partialReply.append(line);
+    else
+        m_partialReply.last() = line; // a long reply keeps its start and its closing line
     const QString code = m_partialReply.first().left(3);
     const bool opensMany =
         m_partialReply.size() == 1 && line.size() > 3 && line[3] == QLatin1Char('-');
@@ -176,13 +236,15 @@ void FtpSession::OnReplyLine(const QString& line) {
                             (line.size() == 3 || line[3] == QLatin1Char(' '));
     if (opensMany || (m_partialReply.size() > 1 && !closesMany))
         return;
+    if (m_replies.size() >= kMaxReplies)
+        m_replies.removeFirst();
     m_replies.append(m_partialReply);
     m_lastReply = m_partialReply;
     m_partialReply.clear();
 }
 
 int FtpSession::OnProgress(qint64 total, qint64 done) {
-    if (m_cancel)
+    if (m_cancel && !m_shielded)
         return 1; // ends the transfer
     if (!m_progress || (total <= 0 && done <= 0))
         return 0;
@@ -218,7 +280,6 @@ FtpResult FtpSession::Perform(Request& request) {
     if (wasIdle && StaleConnection(result.code) && !m_cancel && !request.dataStarted) {
         if (request.upload)
             request.upload->seek(0);
-        request.body.clear();
         result = PerformOnce(request);
     }
     m_idle.start();
@@ -235,7 +296,14 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     m_rateBytes = 0;
     m_rate = 0;
 
-    Prepare(UrlFor(request.path, request.folder));
+    // The last guard before the wire: no command may carry a line break or a NUL.
+    const auto unsafe = [](const QString& text) {
+        return !IsCommandSafe(text);
+    };
+    if (unsafe(request.path) || std::any_of(request.quote.cbegin(), request.quote.cend(), unsafe) ||
+        std::any_of(request.postQuote.cbegin(), request.postQuote.cend(), unsafe))
+        return {FtpError::kUnsafeName, 0, FrenchErrorText(FtpError::kUnsafeName)};
+    Prepare(UrlFor(request.path, request.folder), request.listing);
     Slist quote;
     for (const QString& command : std::as_const(request.quote))
         quote.reset(curl_slist_append(quote.release(), command.toUtf8().constData()));
@@ -274,7 +342,6 @@ FtpResult FtpSession::PerformOnce(Request& request) {
             req->dataStarted = true;
             if (req->write)
                 return req->write(data, static_cast<qsizetype>(length)) ? length : size_t{0};
-            req->body.append(data, static_cast<qsizetype>(length));
             return length;
         });
 
@@ -282,29 +349,42 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     // before a passive data connection, and lets the loop notice a cancel.
     curl_multi_add_handle(m_multi, m_easy);
     int running = 1;
+    int stoppedWith = CURLE_OK; // set when the loop ends the transfer itself
     while (running > 0) {
         if (curl_multi_perform(m_multi, &running) != CURLM_OK)
             break;
         if (running > 0)
             WaitForActivity();
-        if (m_cancel && running > 0)
-            break; // removing the handle below ends the transfer
+        if (running == 0)
+            break;
+        if (m_cancel && !m_shielded) {
+            stoppedWith = CURLE_ABORTED_BY_CALLBACK; // removing the handle ends the transfer
+            break;
+        }
+        if (m_shielded) {
+            // A cancel leaves a shielded operation only a moment to finish.
+            if (m_cancel && m_shieldDeadline.remainingTime() > kAfterCancelMs)
+                m_shieldDeadline = QDeadlineTimer(kAfterCancelMs);
+            if (m_shieldDeadline.hasExpired()) {
+                stoppedWith = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+        }
     }
     FtpResult result;
-    result.code = m_cancel ? CURLE_ABORTED_BY_CALLBACK : CURLE_COULDNT_CONNECT;
+    result.code = stoppedWith != CURLE_OK ? stoppedWith : CURLE_COULDNT_CONNECT;
     int pending = 0;
     while (CURLMsg* message = curl_multi_info_read(m_multi, &pending)) {
-        if (message->msg == CURLMSG_DONE && message->easy_handle == m_easy)
+        if (stoppedWith == CURLE_OK && message->msg == CURLMSG_DONE &&
+            message->easy_handle == m_easy)
             result.code = message->data.result;
     }
-    if (m_cancel && running > 0)
-        result.code = CURLE_ABORTED_BY_CALLBACK;
     curl_multi_remove_handle(m_multi, m_easy);
 
     if (!m_replies.isEmpty())
         result.reply = ReplyCode(m_replies.last());
     if (result.code != CURLE_OK)
-        result.message = QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(result.code)));
+        result.message = FrenchErrorText(result.code, LastResponse());
     const char* entryPath = nullptr;
     if (curl_easy_getinfo(m_easy, CURLINFO_FTP_ENTRY_PATH, &entryPath) == CURLE_OK && entryPath) {
         const QString home = WithoutTrailingSlash(QString::fromUtf8(entryPath));
@@ -366,14 +446,26 @@ void FtpSession::WaitForActivity() {
     m_recentWaitNs += (waited.nsecsElapsed() - m_recentWaitNs) / 4;
 }
 
-// Every operation starts with no cancel pending and a logged-in session.
-FtpResult FtpSession::Begin() {
-    m_cancel = false;
+FtpResult FtpSession::Begin(std::initializer_list<QStringView> names) {
+    for (const QStringView name : names) {
+        if (!IsCommandSafe(name))
+            return UnsafeName(name.toString());
+    }
+    if (!m_shielded)
+        m_cancel = false;
     return m_connected ? FtpResult{} : Connect();
 }
 
 FtpResult FtpSession::Connect() {
-    m_cancel = false;
+    if (!m_shielded)
+        m_cancel = false;
+    // The login goes into USER and PASS commands: it must not carry a line break either.
+    if (!IsCommandSafe(m_settings.host) || !IsCommandSafe(m_settings.user) ||
+        !IsCommandSafe(m_settings.password)) {
+        return {FtpError::kUnsafeName, 0,
+                QStringLiteral("Le serveur, l'identifiant ou le mot de passe contient un retour "
+                               "à la ligne ou un caractère nul.")};
+    }
     Request request;
     request.path = QStringLiteral("/");
     request.folder = true;
@@ -413,7 +505,11 @@ void FtpSession::Disconnect() {
 }
 
 FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass) {
-    if (const FtpResult login = Begin(); !login.Ok())
+    for (const QString& command : commands) {
+        if (!IsCommandSafe(command))
+            return UnsafeName(command);
+    }
+    if (const FtpResult login = Begin({}); !login.Ok())
         return login;
     Request request;
     request.path = QStringLiteral("/");
@@ -433,7 +529,7 @@ FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass
         if (code / 100 != expected) {
             result.code = FtpError::kCommandRefused;
             result.reply = code;
-            result.message = reply.join(QLatin1Char('\n'));
+            result.message = FrenchErrorText(result.code, reply.join(QLatin1Char('\n')));
             m_lastReply = reply;
             return result;
         }
@@ -454,23 +550,43 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
 
 FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries) {
     entries.clear();
-    if (const FtpResult login = Begin(); !login.Ok())
+    if (const FtpResult login = Begin({folder}); !login.Ok())
         return login;
     Request request;
     request.path = Resolve(folder);
     request.folder = true;
+    request.listing = true;
     // vsftpd hides names starting with a dot from a plain LIST: a site's ".htaccess" matters.
     request.customRequest = m_mlsd ? "MLSD" : "LIST -a";
+    // Entries are read as the listing arrives: memory holds what is kept, not the raw text.
+    auto reader =
+        std::make_unique<ListingReader>(m_mlsd, QDate::currentDate(), m_settings.listingLimits);
+    request.write = [&reader](const char* data, qsizetype size) {
+        return reader->Feed(data, size);
+    };
     FtpResult result = Perform(request);
-    if (!result.Ok() && !m_mlsd && result.code != CURLE_ABORTED_BY_CALLBACK && m_connected) {
+    if (!result.Ok() && !m_mlsd && result.code != CURLE_ABORTED_BY_CALLBACK && m_connected &&
+        !reader->LimitPassed()) {
         request.customRequest = "LIST";
-        request.body.clear();
+        reader =
+            std::make_unique<ListingReader>(m_mlsd, QDate::currentDate(), m_settings.listingLimits);
         result = Perform(request);
     }
-    if (result.Ok())
-        entries = ParseListing(request.body, m_mlsd);
+    if (reader->LimitPassed()) {
+        const ListingReader::Limits& limits = reader->GetLimits();
+        return {FtpError::kListingTooLarge, 0,
+                QStringLiteral("Le dossier « %1 » est trop grand pour être lu : plus de %2 "
+                               "entrées ou de %3 Mo de liste.")
+                    .arg(VisibleName(request.path))
+                    .arg(limits.maxEntries)
+                    .arg(limits.maxBytes / (1024 * 1024))};
+    }
+    if (!result.Ok())
+        return result;
+    reader->Finish();
+    entries = reader->TakeEntries();
     // Some servers (vsftpd) list a missing folder as an empty one: ask whether it exists.
-    if (result.Ok() && entries.isEmpty() && !m_mlsd)
+    if (entries.isEmpty() && !m_mlsd)
         return RunCommands({QStringLiteral("CWD ") + request.path}, 2);
     return result;
 }
@@ -495,7 +611,7 @@ FtpResult FtpSession::Rename(const QString& from, const QString& to) {
 FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
     size = -1;
     modified = QDateTime();
-    if (const FtpResult login = Begin(); !login.Ok())
+    if (const FtpResult login = Begin({path}); !login.Ok())
         return login;
     Request request;
     request.path = Resolve(path);
@@ -512,30 +628,24 @@ FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& mod
 
 FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath,
                              const ProgressFn& progress) {
+    if (const FtpResult refused = Begin({remotePath}); !refused.Ok())
+        return refused;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {FtpError::kLocalFile, 0, file.errorString()};
+        return {FtpError::kLocalFile, 0,
+                FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') + file.errorString()};
     return Upload(file, file.size(), remotePath, progress);
 }
 
-FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
-                             const ProgressFn& progress) {
-    if (const FtpResult login = Begin(); !login.Ok())
-        return login;
+FtpResult FtpSession::SendTo(QIODevice& source, qint64 size, const QString& path,
+                             const QStringList& postQuote, const ProgressFn& progress) {
     Request request;
-    request.path = Resolve(remotePath);
+    request.path = path;
     request.upload = &source;
     request.uploadSize = size;
     request.progress = progress;
+    request.postQuote = postQuote;
     return Perform(request);
-}
-
-FtpResult FtpSession::UploadReplacing(const QString& localPath, const QString& remotePath,
-                                      const ProgressFn& progress) {
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return {FtpError::kLocalFile, 0, file.errorString()};
-    return UploadReplacing(file, file.size(), remotePath, progress);
 }
 
 bool FtpSession::LastRepliesRenamed() const {
@@ -544,40 +654,102 @@ bool FtpSession::LastRepliesRenamed() const {
            ReplyCode(m_replies[count - 1]) / 100 == 2;
 }
 
-FtpResult FtpSession::UploadReplacing(QIODevice& source, qint64 size, const QString& remotePath,
-                                      const ProgressFn& progress) {
-    if (const FtpResult login = Begin(); !login.Ok())
+FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
+                             const ProgressFn& progress) {
+    if (const FtpResult login = Begin({remotePath}); !login.Ok())
         return login;
     const QString target = Resolve(remotePath);
-    const QString partial = target + QString::fromUtf16(kPartialSuffix);
-    Request request;
-    request.path = partial;
-    request.upload = &source;
-    request.uploadSize = size;
-    request.progress = progress;
+    const QString partial = HiddenBeside(target, kPartialSuffix);
     // The rename follows the transfer on the same connection: no extra round of its own.
-    request.postQuote = {QStringLiteral("*RNFR ") + partial, QStringLiteral("*RNTO ") + target};
-    FtpResult result = Perform(request);
+    FtpResult result =
+        SendTo(source, size, partial,
+               {QStringLiteral("*RNFR ") + partial, QStringLiteral("*RNTO ") + target}, progress);
     if (!result.Ok()) {
-        RunCommands({QStringLiteral("DELE ") + partial}, 2);
+        DiscardQuietly(partial);
         return result;
     }
     if (LastRepliesRenamed())
         return result;
-    // Some servers will not rename onto an existing file: make room and rename again.
-    RunCommands({QStringLiteral("DELE ") + target}, 2);
-    result = RunCommands({QStringLiteral("RNFR ") + partial, QStringLiteral("RNTO ") + target}, 2);
-    if (!result.Ok())
-        RunCommands({QStringLiteral("DELE ") + partial}, 2);
-    return result;
+    return PutInPlace(source, size, target, partial, progress);
 }
 
-FtpResult FtpSession::UploadFresh(QIODevice& source, qint64 size, const QString& remotePath,
-                                  const ProgressFn& progress) {
-    const FtpResult result = Upload(source, size, remotePath, progress);
-    if (!result.Ok())
-        RunCommands({QStringLiteral("DELE ") + Resolve(remotePath)}, 2);
-    return result;
+// The complete new file waits under `partial`; the server refused to rename it onto `target`.
+// Whatever happens here, one complete version stays under the target's name.
+FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& target,
+                                 const QString& partial, const ProgressFn& progress) {
+    const QString aside = HiddenBeside(target, kAsideSuffix);
+    const auto failed = [&](const QString& why) {
+        FtpResult result{FtpError::kNotReplaced, 0, why};
+        result.reply = ReplyCode(m_lastReply);
+        const QString reply = LastResponse().trimmed();
+        if (!reply.isEmpty())
+            result.message += QStringLiteral("\nRéponse du serveur : ") + reply;
+        return result;
+    };
+    const QString name = VisibleName(LastComponent(target, QLatin1Char('/')));
+    const QString partialName = VisibleName(LastComponent(partial, QLatin1Char('/')));
+    {
+        // Once begun, moving the versions around is finished even when a cancel comes.
+        Shield shield(*this, -1);
+        // A server that will not rename onto an existing file: move the live version aside,
+        // put the new one in its place, then let the old one go.
+        if (RunCommands({QStringLiteral("RNFR ") + target, QStringLiteral("RNTO ") + aside}, 2)
+                .Ok()) {
+            if (RunCommands({QStringLiteral("RNFR ") + partial, QStringLiteral("RNTO ") + target},
+                            2)
+                    .Ok()) {
+                DiscardQuietly(aside);
+                return {};
+            }
+            const FtpResult refused = failed(QString());
+            if (RunCommands({QStringLiteral("RNFR ") + aside, QStringLiteral("RNTO ") + target}, 2)
+                    .Ok()) {
+                FtpResult kept = refused;
+                kept.message =
+                    QStringLiteral("Le serveur a refusé de mettre la nouvelle version de "
+                                   "« %1 » à sa place : la version en ligne est "
+                                   "conservée, la nouvelle est sur le serveur sous le "
+                                   "nom « %2 ».")
+                        .arg(name, partialName) +
+                    refused.message;
+                return kept;
+            }
+            return failed(
+                QStringLiteral("Le serveur a refusé de mettre la nouvelle version de "
+                               "« %1 » à sa place, puis d'y remettre l'ancienne : "
+                               "l'ancienne version est sur le serveur sous le nom "
+                               "« %2 », la nouvelle sous le nom « %3 ».")
+                    .arg(name, VisibleName(LastComponent(aside, QLatin1Char('/'))), partialName));
+        }
+    }
+    // A server that refuses renames altogether: send again, straight onto the name, and keep
+    // the complete copy until that succeeded.
+    if (m_cancel || !source.seek(0)) {
+        return failed(QStringLiteral("Le serveur refuse de renommer les fichiers : la nouvelle "
+                                     "version de « %1 » est sur le serveur sous le nom « %2 », "
+                                     "la version en ligne est inchangée.")
+                          .arg(name, partialName));
+    }
+    const FtpResult direct = SendTo(source, size, target, {}, progress);
+    if (!direct.Ok()) {
+        FtpResult result = failed(QStringLiteral("Le serveur refuse de renommer les fichiers et "
+                                                 "l'envoi direct de « %1 » a échoué : le fichier "
+                                                 "en ligne peut être incomplet ; la nouvelle "
+                                                 "version complète est sur le serveur sous le nom "
+                                                 "« %2 ».")
+                                      .arg(name, partialName));
+        result.code = direct.code;
+        return result;
+    }
+    DiscardQuietly(partial);
+    return {};
+}
+
+void FtpSession::DiscardQuietly(const QString& path) {
+    Shield shield(*this, m_cancel ? kAfterCancelMs : kCleanupMs);
+    const QStringList replies = m_lastReply;
+    RunCommands({QStringLiteral("DELE ") + path}, 2);
+    m_lastReply = replies; // what the user hears of is the failure, not the clean-up
 }
 
 FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
@@ -604,7 +776,6 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
     }
     return Perform(request);
 }
-
 FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& localPath,
                                      const ProgressFn& progress) {
     // The local file replaces the old one only once the whole file has arrived.
@@ -626,7 +797,8 @@ FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& l
         },
         progress);
     if (writeFailed)
-        return {FtpError::kLocalFile, 0, file.errorString()};
+        return {FtpError::kLocalFile, 0,
+                FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') + file.errorString()};
     if (!result.Ok())
         return result;
     if (!opened && !file.open(QIODevice::WriteOnly)) // an empty remote file

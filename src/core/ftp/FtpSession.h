@@ -1,8 +1,10 @@
 #pragma once
 
+#include "ftp/FtpListParser.h"
 #include "ftp/RemoteEntry.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QIODevice>
 #include <QString>
@@ -24,6 +26,8 @@ struct FtpSettings {
     bool passive = true;
     int connectTimeoutSeconds = 30; // connecting, greeting and login
     int stallTimeoutSeconds = 30;   // a reply or transfer that makes no progress
+    // What is read of one folder's listing at most; beyond, the listing fails.
+    ListingReader::Limits listingLimits;
 };
 
 // Progress of one transfer.
@@ -35,8 +39,9 @@ struct TransferProgress {
     qint64 bytesPerSecond = 0; // current throughput
 };
 
-// Outcome of an operation: 0 is success, otherwise libcurl's code; `reply` is the server's
-// reply code to the operation's own command when there was one.
+// Outcome of an operation: 0 is success, otherwise libcurl's code or one of `FtpError`;
+// `reply` is the server's reply code to the operation's own command when there was one, and
+// `message` says in French what went wrong.
 struct FtpResult {
     int code = 0;
     int reply = 0;
@@ -49,6 +54,9 @@ namespace FtpError {
 inline constexpr int kCommandRefused = 1001; // the server refused MKD, RMD, DELE, RNFR/RNTO
 inline constexpr int kLocalFile = 1002;      // the local file could not be read or written
 inline constexpr int kNotConnected = 1003;
+inline constexpr int kUnsafeName = 1004;      // a name holding CR, LF or NUL: nothing was sent
+inline constexpr int kListingTooLarge = 1005; // a listing beyond what is read of one folder
+inline constexpr int kNotReplaced = 1006;     // sent, but the server would not put it in place
 } // namespace FtpError
 
 // One logged-in FTP session on libcurl, kept open between operations. Every path is a server
@@ -89,23 +97,18 @@ public:
     // time, invalid when the server does not give it.
     FtpResult FileInfo(const QString& path, qint64& size, QDateTime& modified);
 
+    // Sends a file so that its remote path only ever holds a complete file: it goes under a
+    // hidden temporary name beside the target (`HiddenBeside` with `kPartialSuffix`) and is
+    // renamed onto the target once complete, in the same operation. A server that will not
+    // rename onto an existing file gets the old version moved aside first and deleted once the
+    // new one is in place (put back if that fails); a server that refuses renames altogether
+    // gets the file sent again straight onto its name, the complete copy being deleted only
+    // after that succeeded. A failed or cancelled send deletes only the temporary file; the
+    // message of a failure says where each version is.
     FtpResult Upload(const QString& localPath, const QString& remotePath,
                      const ProgressFn& progress);
-    // Sends a file so that the remote path never holds a partial file: it goes under a temporary
-    // name beside the target (`kPartialSuffix` added) and is renamed onto it once complete, in
-    // the same operation. On failure or cancel only the temporary file is deleted, so the
-    // version already on the server is kept.
-    FtpResult UploadReplacing(const QString& localPath, const QString& remotePath,
-                              const ProgressFn& progress);
-    FtpResult UploadReplacing(QIODevice& source, qint64 size, const QString& remotePath,
-                              const ProgressFn& progress);
-    static constexpr char16_t kPartialSuffix[] = u".kestrane-part";
-    // Sends a file to a path known to hold nothing yet: straight to its name, which is deleted
-    // again if the send fails. Saves the rename of UploadReplacing.
-    FtpResult UploadFresh(QIODevice& source, qint64 size, const QString& remotePath,
-                          const ProgressFn& progress);
-
-    // Sends `size` bytes read from `source` (a file, or text in memory).
+    // The same for `size` bytes read from `source` (a file, or text in memory), which must be
+    // able to seek back to its start.
     FtpResult Upload(QIODevice& source, qint64 size, const QString& remotePath,
                      const ProgressFn& progress);
     FtpResult Download(const QString& remotePath, const WriteFn& write, const ProgressFn& progress);
@@ -117,6 +120,9 @@ public:
     bool SupportsMlsd() const { return m_mlsd; }
 
     void RequestCancel() { m_cancel = true; }
+    // How long the clean-up after a cancel (deleting a temporary file, finishing a rename
+    // already under way) may go on before the operation returns anyway.
+    static constexpr int kAfterCancelMs = 800;
     bool CancelRequested() const { return m_cancel; }
 
     // libcurl callbacks
@@ -125,15 +131,25 @@ public:
 
 private:
     struct Request;
+    class Shield;
     FtpResult Perform(Request& request);
     FtpResult PerformOnce(Request& request);
     void WaitForActivity();
-    FtpResult Begin();
+    // Every operation starts here: names that may not reach a command are refused before
+    // anything is sent, then the session is logged in if it was not.
+    FtpResult Begin(std::initializer_list<QStringView> names);
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
+    FtpResult SendTo(QIODevice& source, qint64 size, const QString& path,
+                     const QStringList& postQuote, const ProgressFn& progress);
+    // After the temporary file is complete and the rename onto the target was refused.
+    FtpResult PutInPlace(QIODevice& source, qint64 size, const QString& target,
+                         const QString& partial, const ProgressFn& progress);
+    // Deletes a file left by a failed operation, within a short time; a failure is ignored.
+    void DiscardQuietly(const QString& path);
     // Whether the last replies of the operation are those of a successful RNFR then RNTO.
     bool LastRepliesRenamed() const;
     QByteArray UrlFor(const QString& absolutePath, bool folder) const;
-    void Prepare(const QByteArray& url);
+    void Prepare(const QByteArray& url, bool listing);
     void ReadFeatures();
 
     FtpSettings m_settings;
@@ -160,6 +176,10 @@ private:
     QStringList m_lastReply;
 
     std::atomic<bool> m_cancel{false};
+    // While a Shield lives, a cancel no longer stops operations at once: they get until the
+    // deadline (set short when the cancel comes) to finish.
+    bool m_shielded = false;
+    QDeadlineTimer m_shieldDeadline = QDeadlineTimer::Forever;
     ProgressFn m_progress;
     QElapsedTimer m_progressClock;
     qint64 m_progressShownAt = -1;

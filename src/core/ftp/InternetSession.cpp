@@ -119,7 +119,7 @@ int InternetSession::ReceiveFile(const QString& remotePath, const QString& local
 int InternetSession::SendFile(const QString& localPath, const QString& remotePath) {
     const FtpSession::ProgressFn forward = m_client.ForwardProgress();
     return Run([localPath, remotePath, forward](FtpSession& session) {
-        return session.UploadReplacing(localPath, remotePath, forward);
+        return session.Upload(localPath, remotePath, forward);
     });
 }
 
@@ -149,7 +149,7 @@ int InternetSession::WriteFile(const QString& remotePath, const QByteArray& cont
         QByteArray data = contents;
         QBuffer source(&data);
         source.open(QIODevice::ReadOnly);
-        return session.UploadReplacing(source, data.size(), remotePath, forward);
+        return session.Upload(source, data.size(), remotePath, forward);
     });
 }
 

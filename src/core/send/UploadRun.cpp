@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSet>
 #include <QTimer>
 
 namespace kestrane {
@@ -97,6 +96,7 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
     m_completed = 0;
     m_total = totalSize;
     m_cancel = false;
+    m_failure.clear();
     m_addresses.clear();
     m_clock.start();
     const QString account = AccountLabel(m_profile);
@@ -126,19 +126,6 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             report.progress = step;
             Tell(report);
         };
-        // What the destination already holds: only those files need the temporary name that
-        // keeps their old version safe; the others go straight to their name.
-        QSet<QString> existing;
-        bool existingKnown = false;
-        QString destination = RemotePathFor(profile, QString());
-        if (destination.endsWith(QLatin1Char('/')))
-            destination.chop(1);
-        RemoteEntries entries;
-        if (session.List(destination, entries).Ok()) {
-            existingKnown = true;
-            for (const RemoteEntry& entry : std::as_const(entries))
-                existing.insert(entry.name);
-        }
         for (int index = 0; index < localPaths.size(); ++index) {
             const QString& localPath = localPaths[index];
             tell(Report::Kind::Started, index);
@@ -148,15 +135,19 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
             QString name = LastComponent(localPath, LocalSeparator());
             if (correctNames)
                 name = CorrectFileName(name);
-            // A file that vanished or cannot be read fails before anything reaches the server.
+            // Every file goes under a temporary name and reaches its own only when complete,
+            // whether or not the destination already has it: a failure never touches the
+            // version online. A file that vanished or cannot be read fails before anything
+            // reaches the server.
             QFile local(localPath);
-            FtpResult result{FtpError::kLocalFile, 0, QString()};
+            FtpResult result;
             if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-                const QString remotePath = RemotePathFor(profile, name);
-                result = existingKnown && !existing.contains(name)
-                             ? session.UploadFresh(local, local.size(), remotePath, progress)
-                             : session.UploadReplacing(local, local.size(), remotePath, progress);
-                existing.insert(name);
+                result =
+                    session.Upload(local, local.size(), RemotePathFor(profile, name), progress);
+            } else {
+                result = {FtpError::kLocalFile, 0,
+                          QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2")
+                              .arg(localPath, local.errorString())};
             }
 
             if (result.Ok()) {
@@ -172,9 +163,13 @@ bool UploadRun::SendFiles(const QStringList& localPaths, qint64 totalSize) {
                 return result;
             }
             const FileOutcome outcome = m_cancel ? FileOutcome::Cancelled : FileOutcome::Failed;
-            log.Add(QString::fromUtf16(m_cancel ? LogActionText::kCancelled
-                                                : LogActionText::kSendError),
-                    QString(), QString());
+            if (m_cancel) {
+                log.Add(QString::fromUtf16(LogActionText::kCancelled), QString(), QString());
+            } else {
+                // The reason goes with the entry: it may say where a version was kept.
+                log.Add(QString::fromUtf16(LogActionText::kSendError), QString(), result.message);
+                m_failure = result.message;
+            }
             tell(Report::Kind::Ended, index, outcome);
             allSent = false;
             return result;

@@ -44,6 +44,8 @@ public:
     const QStringList& Addresses() const { return m_addresses; }
     // The last throughput above zero seen during the run; 0 if none.
     qint64 MeasuredRate() const { return m_rate; }
+    // Why the file that failed did, in French; empty after a complete or cancelled run.
+    QString Failure() const { return m_failure; }
 
 signals:
     void fileStarted(int index);
@@ -83,6 +85,7 @@ private:
     qint64 m_rate = 0;
     QElapsedTimer m_clock;
     QStringList m_addresses;
+    QString m_failure; // written by the worker, read once the run has returned
 };
 
 } // namespace kestrane

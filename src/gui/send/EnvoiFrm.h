@@ -118,6 +118,8 @@ private:
     void SetStatus(const QString& text);
     void MainButtonClicked();
     bool CheckIsFile();
+    // The paths whose file names may reach the server; says which were refused.
+    QStringList WithoutUnsendableNames(const QStringList& paths);
     void SetOption(const char* key, bool value);
     void FillProfileList(const QString& wanted);
     // Asks for a profile name; empty when cancelled or refused (the message already shown).
@@ -131,6 +133,7 @@ private:
     QString m_lastFile;
     QString m_selection;
     QStringList m_addresses;
+    QString m_runFailure; // why the last run stopped on a failure, in French
     FtpControl m_xFtp;
     UploadRun* m_run = nullptr;
     qint64 m_measuredRate = 0;

@@ -1,4 +1,5 @@
 // The send list of the main window: adding, completing, removing and ordering its files.
+#include "ftp/RemoteNames.h"
 #include "profiles/ConnectionProfile.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
@@ -20,8 +21,46 @@ void EnvoiFrm::SetCompletionInterval(int milliseconds) {
     m_timer1.setInterval(milliseconds);
 }
 
+// A file whose name holds a line break or a NUL could never be sent safely: its name would end
+// the FTP command early. Such files are refused when they are added, with one message for all.
+QStringList EnvoiFrm::WithoutUnsendableNames(const QStringList& paths) {
+    QStringList accepted;
+    QStringList refused;
+    accepted.reserve(paths.size());
+    for (const QString& path : paths) {
+        if (IsCommandSafe(LastComponent(path, LocalSeparator())))
+            accepted.append(path);
+        else
+            refused.append(VisibleName(LastComponent(path, LocalSeparator())));
+    }
+    if (refused.isEmpty())
+        return accepted;
+    constexpr int kNamesShown = 10;
+    QString names = QStringLiteral("« ") +
+                    refused.mid(0, kNamesShown).join(QStringLiteral(" »\n« ")) +
+                    QStringLiteral(" »");
+    if (refused.size() > kNamesShown)
+        names += QStringLiteral("\net %1 autres").arg(refused.size() - kNamesShown);
+    CenteredMessageBox(
+        this,
+        (refused.size() == 1
+             ? QStringLiteral("Ce fichier ne peut pas être envoyé : son nom contient "
+                              "un retour à la ligne ou un caractère nul.\n\n")
+             : QStringLiteral("Ces fichiers ne peuvent pas être envoyés : leur nom "
+                              "contient un retour à la ligne ou un caractère "
+                              "nul.\n\n")) +
+            names,
+        MsgStyle::kInformation, windowTitle());
+    return accepted;
+}
+
 void EnvoiFrm::SelectFichier(const QString& path, bool immediate) {
     m_timer1.stop();
+    if (WithoutUnsendableNames({path}).isEmpty()) {
+        if (!immediate && m_model->rowCount() > 0)
+            m_timer1.start();
+        return;
+    }
     m_lastFile = LongPathName(path);
     if (m_model->Queue().Contains(m_lastFile) || m_lastFile.isEmpty()) {
         if (!immediate)
@@ -80,7 +119,7 @@ void EnvoiFrm::AddImmediately(const QStringList& paths) {
     m_timer1.stop();
     QStringList longPaths;
     longPaths.reserve(paths.size());
-    for (const QString& path : paths) {
+    for (const QString& path : WithoutUnsendableNames(paths)) {
         m_lastFile = LongPathName(path);
         if (!m_lastFile.isEmpty())
             longPaths.append(m_lastFile);

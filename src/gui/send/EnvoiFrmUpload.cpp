@@ -54,6 +54,11 @@ void EnvoiFrm::SendList() {
             } else {
                 SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi ") + word +
                           QLatin1Char('.'));
+                if (!m_runFailure.isEmpty())
+                    CenteredMessageBox(this,
+                                       QStringLiteral("Erreur pendant l'envoi du fichier :\n\n") +
+                                           m_runFailure,
+                                       MsgStyle::kExclamation, windowTitle());
             }
         } else if (m_cancelRequested) {
             SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi."));
@@ -77,6 +82,7 @@ bool EnvoiFrm::SendFiles() {
     m_progressLabels[1]->setText(QStringLiteral("N/A"));
     m_progressLabels[2]->setText(QStringLiteral("N/A"));
     m_addresses.clear();
+    m_runFailure.clear();
 
     QStringList paths;
     for (int row = 0; row < m_model->rowCount(); ++row)
@@ -101,6 +107,7 @@ bool EnvoiFrm::SendFiles() {
     m_run = nullptr;
 
     m_addresses = run.Addresses();
+    m_runFailure = run.Failure();
     if (run.MeasuredRate() > 0)
         m_measuredRate = run.MeasuredRate();
     setWindowTitle(NormalCaption());

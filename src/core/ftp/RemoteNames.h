@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+// Names and paths on the server, as the engine checks and derives them.
+namespace kestrane {
+
+// Whether a name or path may reach an FTP command: a CR, LF or NUL in it would end the command
+// there and let the rest run as commands of its own.
+bool IsCommandSafe(QStringView text);
+
+// The text with CR, LF, NUL and the other control characters shown as visible symbols, for
+// messages about a refused name.
+QString VisibleName(const QString& text);
+
+// A hidden name beside a remote file: "/www/page.html" gives "/www/.page.html" + suffix. Web
+// servers do not list names starting with a dot.
+QString HiddenBeside(const QString& path, QStringView suffix);
+
+// Where a file being sent waits until it is complete, and where the version it replaces waits
+// while the new one is put in its place.
+inline constexpr char16_t kPartialSuffix[] = u".kestrane-part";
+inline constexpr char16_t kAsideSuffix[] = u".kestrane-old";
+
+} // namespace kestrane
