@@ -46,7 +46,11 @@ private slots:
         QTest::addColumn<int>("storedBytes");
         QTest::newRow("plain") << u"secret123"_s << 9;
         QTest::newRow("Windows-1252 accents and euro") << u"Été 2026 €"_s << 10;
-        QTest::newRow("beyond Windows-1252 goes as UTF-8") << u"mot日本"_s << 9;
+        QTest::newRow("beyond Windows-1252 goes as marked UTF-8") << u"mot日本"_s << 12;
+        // Windows-1252 bytes that happen to be valid UTF-8 come back as typed.
+        QTest::newRow("looks like UTF-8 é") << u"Ã©"_s << 2;
+        QTest::newRow("looks like UTF-8 €") << u"â‚¬"_s << 3;
+        QTest::newRow("begins like the UTF-8 mark") << u"ï»¿abc"_s << 12;
         QTest::newRow("every Windows-1252 character") << [] {
             QByteArray all;
             for (int c = 1; c < 256; ++c)

@@ -134,6 +134,27 @@ private slots:
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Password"_s), u"EC1E17637356ABB817"_s);
     }
 
+    void quotedProfileNameIsRestored() {
+        ConnectionProfile profile;
+        profile.name = u"\"o\""_s;
+        profile.server = u"ftp.o.fr"_s;
+        SaveProfile(profile);
+        QCOMPARE(StoredCurrentProfileName(), u"\"o\""_s);
+        QVERIFY(ListProfileNames().contains(u"\"o\""_s));
+        ConnectionProfile loaded;
+        loaded.name = StoredCurrentProfileName();
+        LoadProfile(loaded);
+        QCOMPARE(loaded.server, u"ftp.o.fr"_s);
+    }
+
+    // A settings file that cannot be read is not "converted" into an empty one.
+    void unreadableFileIsNotConverted() {
+        QVERIFY(QDir().mkdir(SettingsPath()));
+        ConvertStoredPasswordsOnce();
+        QVERIFY(QFileInfo(SettingsPath()).isDir());
+        QVERIFY(!SettingsReadProblem().isEmpty());
+    }
+
     void nameRules_data() {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("name");

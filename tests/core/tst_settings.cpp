@@ -177,6 +177,112 @@ private slots:
         QCOMPARE(ReadSetting(u"S"_s, u"k"_s), u"v"_s);
     }
 
+    // A settings file that exists but cannot be read is never overwritten: the program runs on
+    // what it holds in memory and says why at start-up.
+    void unreadableFileIsNeverWritten_data() {
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("a folder in its place") << true << QByteArray();
+        QTest::newRow("UTF-16 mark, odd bytes")
+            << false << QByteArray("\xFF\xFE[\0P\0]\0\n\0k\0=\0v", 15);
+        QTest::newRow("UTF-16 mark, lone surrogate")
+            << false << QByteArray("\xFE\xFF\0[\0P\0]\xD8\x00\0\n", 12);
+    }
+    void unreadableFileIsNeverWritten() {
+        QFETCH(bool, folder);
+        QFETCH(QByteArray, content);
+        if (folder)
+            QVERIFY(QDir().mkdir(Path()));
+        else
+            WriteBytes(Path(), content);
+        QStringList told;
+        SetSaveFailureHandler([&](const QString& message) { told.append(message); });
+
+        QVERIFY(SettingsReadProblem().contains(Path()));
+        WriteSetting(u"Profil standard"_s, u"CryptagePW"_s, u"-1"_s);
+        WriteQuotedSetting(u"Profil standard"_s, u"Password"_s, u"x"_s);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"CryptagePW"_s), u"-1"_s); // in memory
+        QVERIFY(told.isEmpty()); // told once, at start-up, not at every change
+        if (folder)
+            QVERIFY(QFileInfo(Path()).isDir());
+        else
+            QCOMPARE(ReadBytes(Path()), content);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 folder ? QStringList() : QStringList{u"Kestrane.ini"_s}); // no temporary file
+        SetSaveFailureHandler({});
+    }
+
+    void utf16FilesRead_data() {
+        QTest::addColumn<QByteArray>("content");
+        const QString text = u"[Profil standard]\r\nProfil=Été €\r\n"_s;
+        QByteArray little("\xFF\xFE");
+        QByteArray big("\xFE\xFF");
+        for (const QChar c : text) {
+            little += char(c.unicode() & 0xFF);
+            little += char(c.unicode() >> 8);
+            big += char(c.unicode() >> 8);
+            big += char(c.unicode() & 0xFF);
+        }
+        QTest::newRow("little-endian") << little;
+        QTest::newRow("big-endian") << big;
+    }
+    void utf16FilesRead() {
+        QFETCH(QByteArray, content);
+        WriteBytes(Path(), content);
+        QCOMPARE(SettingsReadProblem(), QString());
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), u"Été €"_s);
+        WriteSetting(u"Profil standard"_s, u"AutoFtp"_s, u"-1"_s); // written back as UTF-8
+        QCOMPARE(ReadBytes(Path()),
+                 QByteArray("[Profil standard]\r\nProfil=\xC3\x89t\xC3\xA9 \xE2\x82\xAC\r\n"
+                            "AutoFtp=-1\r\n"));
+    }
+
+    void failedWriteIsToldOnceAndKeptInMemory() {
+        SetSettingsPath(u"/proc/kestrane-absent/Kestrane.ini"_s);
+        QStringList told;
+        SetSaveFailureHandler([&](const QString& message) { told.append(message); });
+        WriteSetting(u"S"_s, u"a"_s, u"1"_s);
+        WriteSetting(u"S"_s, u"b"_s, u"2"_s);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(u"Le changement de réglage n'a pas pu être enregistré."_s) &&
+                     told[0].contains(u"/proc/kestrane-absent/Kestrane.ini"_s),
+                 qPrintable(told[0]));
+        QCOMPARE(ReadSetting(u"S"_s, u"b"_s), u"2"_s);
+        SetSettingsPath(Path()); // a write that works, then a new failure is told again
+        WriteSetting(u"S"_s, u"a"_s, u"1"_s);
+        SetSettingsPath(u"/proc/kestrane-absent/Kestrane.ini"_s);
+        WriteSetting(u"S"_s, u"a"_s, u"1"_s);
+        QCOMPARE(told.size(), 2);
+        SetSaveFailureHandler({});
+    }
+
+    // Values read back exactly as written, even those that look quoted or have blanks around.
+    void valuesReadBackAsWritten_data() {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("quoted name") << u"\"o\""_s;
+        QTest::newRow("one quote") << u"\"o"_s;
+        QTest::newRow("blanks around") << u"  x  "_s;
+        QTest::newRow("plain") << u"Mon site"_s;
+    }
+    void valuesReadBackAsWritten() {
+        QFETCH(QString, value);
+        WriteSetting(u"Profil standard"_s, u"Profil"_s, value);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), value);
+        if (value == u"Mon site"_s) // what needs no quotes is stored as it is
+            QVERIFY(ReadBytes(Path()).contains("Profil=Mon site\n"));
+    }
+
+    // The file is parsed once per change, yet a change made by another program is seen at the
+    // next read.
+    void changesFromOutsideAreSeen() {
+        WriteSetting(u"S"_s, u"k"_s, u"one"_s);
+        QCOMPARE(ReadSetting(u"S"_s, u"k"_s), u"one"_s);
+        WriteBytes(Path(), "[S]\nk=two\n"); // same size, same second
+        QCOMPARE(ReadSetting(u"S"_s, u"k"_s), u"two"_s);
+        QFile::remove(Path());
+        QCOMPARE(ReadSetting(u"S"_s, u"k"_s), QString());
+    }
+
     void booleansAndNumbers_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<qint64>("number");

@@ -288,6 +288,23 @@ private slots:
         QTRY_COMPARE(window.SendListRows()->Queue().At(0).size, qint64(5));
     }
 
+    void unreadableSettingsAreToldAtStartUp() {
+        QFile::remove(SettingsPath());
+        QVERIFY(QDir().mkdir(SettingsPath()));
+        SetSettingsPath(SettingsPath()); // read afresh, as at start-up
+        EnvoiFrm window;
+        MessageBoxHook hook;
+        WhenModal<Parametrage>([](Parametrage* editor) { editor->reject(); });
+        window.show();
+        QTRY_COMPARE(hook.Messages().size(), 1);
+        QVERIFY(hook.Messages()[0].text.contains(SettingsPath()));
+        QVERIFY(hook.Messages()[0].text.endsWith(u"n'enregistrera aucun changement, pour ne pas "
+                                                 "écraser ce fichier."_s));
+        QCOMPARE(hook.Messages()[0].style, 48);
+        MainButton(window)->click(); // "Fermer": the placement is not saved either
+        QVERIFY(QFileInfo(SettingsPath()).isDir());
+    }
+
     void commandLineNamingAFolderEndsTheProgram() {
         EnvoiFrm window(m_files.path());
         MessageBoxHook hook;

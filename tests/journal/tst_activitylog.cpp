@@ -109,6 +109,13 @@ private slots:
         QVERIFY(!LogBytes().contains("\r\n\r\n"));
     }
 
+    void unreadableLogIsNotReplaced() {
+        QVERIFY(QDir().mkdir(LogPath()));
+        LogAction(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s);
+        QVERIFY(QFileInfo(LogPath()).isDir());
+        QVERIFY(ReadLog().isEmpty());
+    }
+
     void purge() {
         LogAction(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s);
         PurgeLog();

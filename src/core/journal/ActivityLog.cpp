@@ -29,6 +29,7 @@ struct CachedLog {
     QDateTime modified;
     QByteArray bytes;
     int lineCount = 0;
+    bool unreadable = false; // the file exists but could not be read: it is never replaced
 };
 
 CachedLog& Cache() {
@@ -50,7 +51,8 @@ const CachedLog& CurrentLog() {
         return cache;
     QStringList lines;
     QFile file(LogPath());
-    if (file.open(QIODevice::ReadOnly)) {
+    const bool unreadable = info.exists() && !file.open(QIODevice::ReadOnly);
+    if (file.isOpen()) {
         QString text = DecodeFileText(file.readAll());
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -60,6 +62,7 @@ const CachedLog& CurrentLog() {
         lines.isEmpty() ? QByteArray()
                         : (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
     RememberFile(bytes, static_cast<int>(lines.size()));
+    Cache().unreadable = unreadable;
     return Cache();
 }
 
@@ -117,6 +120,8 @@ void AppendLogLines(const QStringList& lines) {
         return;
     QMutexLocker locker(&LogLock());
     const CachedLog& log = CurrentLog();
+    if (log.unreadable)
+        return; // what cannot be read is not replaced by a log that lacks it
     const int added = static_cast<int>(std::min<qsizetype>(lines.size(), kLogCapacity));
     const int keptOld = std::min(log.lineCount, kLogCapacity - added);
     QByteArray bytes;

@@ -1,37 +1,19 @@
 #include "settings/IniDocument.h"
 
+#include <QStringTokenizer>
+
 namespace kestrane {
 
 namespace {
 
-bool ParseHeader(const QString& line, QString& name) {
-    const QString trimmed = line.trimmed();
-    if (!trimmed.startsWith(QLatin1Char('[')))
-        return false;
-    // A header that lost its closing bracket still opens a section: the rest of the line names
-    // it, so that the keys after it are not taken as keys of the section before.
-    const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
-    name = (close > 0 ? trimmed.mid(1, close - 1) : trimmed.mid(1)).trimmed();
-    return true;
-}
-
-bool ParseEntry(const QString& line, QString& key, QString& value) {
-    const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return false;
-    key = line.left(equals).trimmed();
-    value = line.mid(equals + 1).trimmed();
-    return !key.isEmpty();
-}
-
-bool SameName(const QString& a, const QString& b) {
+bool SameName(QStringView a, QStringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString Unquoted(const QString& value) {
-    if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-        return value.mid(1, value.size() - 2);
-    return value;
+QString Unquoted(QStringView value) {
+    if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"'))
+        return value.sliced(1, value.size() - 2).toString();
+    return value.toString();
 }
 
 // A line break inside a value would split it into lines of its own.
@@ -43,24 +25,51 @@ QString OneLine(QString text) {
 
 } // namespace
 
-IniDocument IniDocument::Parse(const QString& text) {
+IniDocument::Line IniDocument::ReadLine(QString text) {
+    Line line;
+    const QStringView trimmed = QStringView(text).trimmed();
+    if (trimmed.startsWith(u'[')) {
+        // A header that lost its closing bracket still opens a section: the rest of the line
+        // names it, so that the keys after it are not taken as keys of the section before.
+        const qsizetype close = trimmed.lastIndexOf(u']');
+        line.kind = Kind::Section;
+        line.name =
+            (close > 0 ? trimmed.sliced(1, close - 1) : trimmed.sliced(1)).trimmed().toString();
+    } else if (const qsizetype equals = text.indexOf(QLatin1Char('=')); equals >= 0) {
+        const QStringView key = QStringView(text).first(equals).trimmed();
+        if (!key.isEmpty()) {
+            line.kind = Kind::Entry;
+            line.name = key.toString();
+        }
+    }
+    line.text = std::move(text);
+    return line;
+}
+
+IniDocument IniDocument::Parse(QStringView text) {
     IniDocument doc;
     if (text.isEmpty())
         return doc;
-    if (text.contains(QLatin1String("\r\n")))
+    if (text.contains(u"\r\n"))
         doc.m_newline = QStringLiteral("\r\n");
-    QString body = text;
-    body.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    doc.m_lines = body.split(QLatin1Char('\n'));
-    if (!doc.m_lines.isEmpty() && doc.m_lines.last().isEmpty())
+    for (QStringView line : QStringTokenizer(text, u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        doc.m_lines.append(ReadLine(line.toString()));
+    }
+    if (!doc.m_lines.isEmpty() && doc.m_lines.last().text.isEmpty())
         doc.m_lines.removeLast();
     return doc;
 }
 
 QString IniDocument::Serialize() const {
+    qsizetype length = 0;
+    for (const Line& line : m_lines)
+        length += line.text.size() + m_newline.size();
     QString text;
-    for (const QString& line : m_lines) {
-        text += line;
+    text.reserve(length);
+    for (const Line& line : m_lines) {
+        text += line.text;
         text += m_newline;
     }
     return text;
@@ -68,15 +77,14 @@ QString IniDocument::Serialize() const {
 
 IniDocument::Range IniDocument::FindSection(const QString& section) const {
     Range range;
-    QString name;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
-        if (!ParseHeader(m_lines[i], name))
+        if (m_lines[i].kind != Kind::Section)
             continue;
         if (range.header >= 0) {
             range.end = i;
             return range;
         }
-        if (SameName(name, section))
+        if (SameName(m_lines[i].name, section))
             range.header = i;
     }
     if (range.header >= 0)
@@ -85,10 +93,8 @@ IniDocument::Range IniDocument::FindSection(const QString& section) const {
 }
 
 qsizetype IniDocument::FindKey(const Range& range, const QString& key) const {
-    QString name;
-    QString value;
     for (qsizetype i = range.header + 1; i < range.end; ++i) {
-        if (ParseEntry(m_lines[i], name, value) && SameName(name, key))
+        if (m_lines[i].kind == Kind::Entry && SameName(m_lines[i].name, key))
             return i;
     }
     return -1;
@@ -101,22 +107,20 @@ std::optional<QString> IniDocument::Value(const QString& section, const QString&
     const qsizetype line = FindKey(range, key);
     if (line < 0)
         return std::nullopt;
-    QString name;
-    QString value;
-    ParseEntry(m_lines[line], name, value);
-    return Unquoted(value);
+    const QString& text = m_lines[line].text;
+    return Unquoted(QStringView(text).sliced(text.indexOf(QLatin1Char('=')) + 1).trimmed());
 }
 
 QStringList IniDocument::SectionNames() const {
     QStringList names;
-    QString name;
-    for (const QString& line : m_lines) {
-        if (!ParseHeader(line, name))
+    for (const Line& line : m_lines) {
+        if (line.kind != Kind::Section)
             continue;
-        const bool seen = std::any_of(names.cbegin(), names.cend(),
-                                      [&](const QString& known) { return SameName(known, name); });
+        const bool seen = std::any_of(names.cbegin(), names.cend(), [&](const QString& known) {
+            return SameName(known, line.name);
+        });
         if (!seen)
-            names.append(name);
+            names.append(line.name);
     }
     return names;
 }
@@ -125,26 +129,24 @@ void IniDocument::SetValue(const QString& section, const QString& key, const QSt
     const QString cleanValue = OneLine(value);
     Range range = FindSection(section);
     if (range.header < 0) {
-        if (!m_lines.isEmpty() && !m_lines.last().trimmed().isEmpty())
-            m_lines.append(QString());
-        m_lines.append(QLatin1Char('[') + OneLine(section) + QLatin1Char(']'));
-        m_lines.append(OneLine(key) + QLatin1Char('=') + cleanValue);
+        if (!m_lines.isEmpty() && !m_lines.last().text.trimmed().isEmpty())
+            m_lines.append(ReadLine(QString()));
+        m_lines.append(ReadLine(QLatin1Char('[') + OneLine(section) + QLatin1Char(']')));
+        m_lines.append(ReadLine(OneLine(key) + QLatin1Char('=') + cleanValue));
         return;
     }
     const qsizetype line = FindKey(range, key);
     if (line >= 0) {
-        QString storedKey;
-        QString oldValue;
-        ParseEntry(m_lines[line], storedKey, oldValue);
-        m_lines[line] = storedKey + QLatin1Char('=') + cleanValue;
+        // The key keeps the spelling it has in the file.
+        m_lines[line] = ReadLine(m_lines[line].name + QLatin1Char('=') + cleanValue);
         return;
     }
     // New keys go after the section's last non-blank line, before the blank line that usually
     // separates it from the next section.
     qsizetype insertAt = range.end;
-    while (insertAt > range.header + 1 && m_lines[insertAt - 1].trimmed().isEmpty())
+    while (insertAt > range.header + 1 && m_lines[insertAt - 1].text.trimmed().isEmpty())
         --insertAt;
-    m_lines.insert(insertAt, OneLine(key) + QLatin1Char('=') + cleanValue);
+    m_lines.insert(insertAt, ReadLine(OneLine(key) + QLatin1Char('=') + cleanValue));
 }
 
 void IniDocument::RemoveKey(const QString& section, const QString& key) {

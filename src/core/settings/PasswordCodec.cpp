@@ -19,18 +19,25 @@ QByteArray Scrambled(const QByteArray& bytes) {
     return cipher.Text();
 }
 
-// Passwords written by the Windows version are Windows-1252 bytes; characters beyond it go as
-// UTF-8.
+// Passwords are scrambled as Windows-1252 bytes, as the Windows version wrote them. A password
+// with characters beyond Windows-1252 goes as UTF-8 behind a mark (the UTF-8 byte-order mark),
+// and so does one whose Windows-1252 bytes begin with that mark: the stored bytes say how to
+// read them, whatever they happen to look like.
+const QByteArray kUtf8Mark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 QByteArray PasswordBytes(const QString& password) {
     QByteArray bytes;
-    if (ToWindows1252(password, bytes))
+    if (ToWindows1252(password, bytes) && !bytes.startsWith(kUtf8Mark))
         return bytes;
-    return password.toUtf8();
+    return kUtf8Mark + password.toUtf8();
 }
 
 QString PasswordText(const QByteArray& bytes) {
-    if (IsValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+    if (bytes.startsWith(kUtf8Mark)) {
+        const QByteArray rest = bytes.sliced(kUtf8Mark.size());
+        if (IsValidUtf8(rest))
+            return QString::fromUtf8(rest);
+    }
     return FromWindows1252(bytes);
 }
 

@@ -6,38 +6,80 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <limits>
+#include <memory>
 
 namespace kestrane {
 
 namespace {
 
-QString& PathStorage() {
-    static QString path;
-    return path;
+struct SettingsStore {
+    QMutex lock; // reads and read-modify-writes of the file must not interleave
+    std::unique_ptr<IniFile> file;
+    SaveFailureHandler onSaveFailure;
+    bool lastSaveFailed = false;
+};
+
+SettingsStore& Store() {
+    static SettingsStore store;
+    return store;
 }
 
-// Read-modify-write of the file must not interleave.
-QMutex& FileLock() {
-    static QMutex lock;
-    return lock;
+// The settings file, under the store's lock.
+IniFile& File() {
+    SettingsStore& store = Store();
+    if (!store.file)
+        store.file = std::make_unique<IniFile>(QString());
+    return *store.file;
 }
 
 template <typename Change> void ChangeSettings(Change change) {
-    QMutexLocker locker(&FileLock());
-    const IniFile file(SettingsPath());
-    IniDocument doc = file.Load();
-    change(doc);
-    file.Save(doc);
+    SettingsStore& store = Store();
+    QString error;
+    SaveFailureHandler tell;
+    {
+        QMutexLocker locker(&store.lock);
+        const bool saved = File().Change(change, &error);
+        // A file that could not be read was told of at start-up; a write that fails is told
+        // once, not again until a write succeeds.
+        if (!saved && File().Problem().isEmpty() && !store.lastSaveFailed)
+            tell = store.onSaveFailure;
+        store.lastSaveFailed = !saved;
+    }
+    if (tell)
+        tell(QStringLiteral("Le changement de réglage n'a pas pu être enregistré.\n\n") + error);
+}
+
+// A value that would not read back as written (enclosing quotes are stripped on reading, blanks
+// around it trimmed) is stored between quotes, which reading removes.
+QString StoredForm(const QString& value) {
+    const bool quoted =
+        value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"'));
+    const bool blanks = value.front().isSpace() || value.back().isSpace();
+    return quoted || blanks ? QLatin1Char('"') + value + QLatin1Char('"') : value;
 }
 
 } // namespace
 
 void SetSettingsPath(const QString& path) {
-    PathStorage() = path;
+    QMutexLocker locker(&Store().lock);
+    Store().file = std::make_unique<IniFile>(path);
+    Store().lastSaveFailed = false;
 }
 
 QString SettingsPath() {
-    return PathStorage();
+    QMutexLocker locker(&Store().lock);
+    return File().Path();
+}
+
+QString SettingsReadProblem() {
+    QMutexLocker locker(&Store().lock);
+    File().Document();
+    return File().Problem();
+}
+
+void SetSaveFailureHandler(SaveFailureHandler handler) {
+    QMutexLocker locker(&Store().lock);
+    Store().onSaveFailure = std::move(handler);
 }
 
 void WriteSetting(const QString& section, const QString& key, const QString& value) {
@@ -49,7 +91,7 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
         else if (value.isEmpty())
             doc.RemoveKey(section, key);
         else
-            doc.SetValue(section, key, value);
+            doc.SetValue(section, key, StoredForm(value));
     });
 }
 
@@ -61,14 +103,18 @@ void WriteQuotedSetting(const QString& section, const QString& key, const QStrin
     });
 }
 
+void ChangeSettingsAtOnce(const std::function<void(IniDocument&)>& change) {
+    ChangeSettings(change);
+}
+
 QString ReadSetting(const QString& section, const QString& key) {
-    QMutexLocker locker(&FileLock());
-    return IniFile(SettingsPath()).Load().Value(section, key).value_or(QString());
+    QMutexLocker locker(&Store().lock);
+    return File().Document().Value(section, key).value_or(QString());
 }
 
 QStringList ReadSectionNames() {
-    QMutexLocker locker(&FileLock());
-    return IniFile(SettingsPath()).Load().SectionNames();
+    QMutexLocker locker(&Store().lock);
+    return File().Document().SectionNames();
 }
 
 void WriteBoolSetting(const QString& section, const QString& key, bool value) {

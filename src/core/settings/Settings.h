@@ -2,13 +2,24 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
-// The program's settings file. Every read goes to the file and every write reaches it at once,
-// so a value written by one window is seen by the next read anywhere.
+// The program's settings file. Every read sees the file as it is and every write reaches it at
+// once, so a value written by one window is seen by the next read anywhere. (The file is parsed
+// again only when it changed.) A file that exists but cannot be read is never written: the
+// program then runs on what it holds in memory.
 namespace kestrane {
+
+class IniDocument;
 
 void SetSettingsPath(const QString& path);
 QString SettingsPath();
+// Why the settings file cannot be read, in French; empty when it can (or does not exist yet).
+QString SettingsReadProblem();
+// Called (from the thread that wrote) when a change could not be written to the disk, with a
+// French explanation; once per series of failures.
+using SaveFailureHandler = std::function<void(const QString& message)>;
+void SetSaveFailureHandler(SaveFailureHandler handler);
 
 // Empty section: nothing to do (every write is already on disk). Empty key: the whole section is
 // removed. Empty value: the key is removed. Otherwise key=value is stored.
@@ -16,6 +27,8 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
 // Stores the value between double quotes, so that blanks around it survive and an empty value
 // keeps the key.
 void WriteQuotedSetting(const QString& section, const QString& key, const QString& value);
+// Several changes written to the file in one replacement (a whole profile, a rename).
+void ChangeSettingsAtOnce(const std::function<void(IniDocument&)>& change);
 // The stored value without enclosing quotes; empty when the section or key is missing.
 QString ReadSetting(const QString& section, const QString& key);
 // Section names in file order.

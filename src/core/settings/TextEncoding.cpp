@@ -57,13 +57,46 @@ bool ToWindows1252(const QString& text, QByteArray& out) {
     return true;
 }
 
+namespace {
+
+// UTF-16 read by hand: Qt's decoder lets an odd last byte and lone surrogates through.
+std::optional<QString> FromUtf16(QByteArrayView bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto high = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        const auto low = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        text[i] = QChar(char16_t(high << 8 | low));
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return std::nullopt;
+    }
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> DecodeFileTextStrictly(const QByteArray& bytes) {
+    if (bytes.startsWith("\xFF\xFE"))
+        return FromUtf16(QByteArrayView(bytes).sliced(2), false);
+    if (bytes.startsWith("\xFE\xFF"))
+        return FromUtf16(QByteArrayView(bytes).sliced(2), true);
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
+    if (!decoder.hasError())
+        return text;
+    return FromWindows1252(bytes.sliced(skip));
+}
+
 QString DecodeFileText(const QByteArray& bytes) {
-    QByteArray body = bytes;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
-    if (IsValidUtf8(body))
-        return QString::fromUtf8(body);
-    return FromWindows1252(body);
+    if (std::optional<QString> text = DecodeFileTextStrictly(bytes))
+        return *text;
+    return FromWindows1252(bytes);
 }
 
 } // namespace kestrane

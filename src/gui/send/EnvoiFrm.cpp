@@ -68,6 +68,7 @@ EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
     m_timer1.setInterval(2000);
     connect(&m_timer1, &QTimer::timeout, this, &EnvoiFrm::CompleteAdd);
 
+    WatchSettingsWrites();
     BuildUi();
     BuildMenus();
     ConnectCommands();

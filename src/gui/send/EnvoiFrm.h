@@ -114,6 +114,7 @@ private:
 
     QSize FittedSize(int designedHeight);
     void FirstActivation();
+    void WatchSettingsWrites();
     void ShowProgress(const RunProgress& progress);
     void SetStatus(const QString& text);
     void MainButtonClicked();

@@ -10,6 +10,7 @@
 #include "settings/WindowPlacementUi.h"
 #include "site/SiteCache.h"
 #include "ui/Icons.h"
+#include "ui/MessageBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -37,7 +39,24 @@ constexpr int kBarGapPixels = 260 / 15;
 
 } // namespace
 
-EnvoiFrm::~EnvoiFrm() = default;
+EnvoiFrm::~EnvoiFrm() {
+    SetSaveFailureHandler({});
+}
+
+// A change of setting that could not reach the disk is told, after the action that made it.
+void EnvoiFrm::WatchSettingsWrites() {
+    QPointer<EnvoiFrm> window(this);
+    SetSaveFailureHandler([window](const QString& message) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [window, message] {
+                if (window)
+                    CenteredMessageBox(window, message, MsgStyle::kExclamation,
+                                       window->windowTitle());
+            },
+            Qt::QueuedConnection);
+    });
+}
 
 void EnvoiFrm::RestorePlacement() {
     RestoreWindowPlacement(QString::fromUtf16(kMainWindowSection), this);
@@ -258,6 +277,13 @@ void EnvoiFrm::showEvent(QShowEvent* event) {
 
 void EnvoiFrm::FirstActivation() {
     KeepInWorkArea(this);
+    if (const QString problem = SettingsReadProblem(); !problem.isEmpty()) {
+        CenteredMessageBox(this,
+                           problem + QStringLiteral("\n\nKestrane démarre avec les réglages par "
+                                                    "défaut et n'enregistrera aucun changement, "
+                                                    "pour ne pas écraser ce fichier."),
+                           MsgStyle::kExclamation, windowTitle());
+    }
     ShowProfile(); // the destination is shortened to the width its box now has
     m_addresses.clear();
     UpdateTotals();
