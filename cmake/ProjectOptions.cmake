@@ -13,3 +13,11 @@ if(KESTRANE_SANITIZE)
                                                       -fno-omit-frame-pointer)
     target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
 endif()
+
+if(KESTRANE_FUZZ)
+    # Coverage for libFuzzer in every project file; the fuzz targets link the fuzzer itself.
+    target_compile_options(kestrane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined
+                                                      -fno-sanitize-recover=undefined
+                                                      -fno-omit-frame-pointer)
+    target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build clang-format
+    # the fuzz targets: clang with libFuzzer and the sanitizers' runtime
+    clang libclang-rt-14-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
     libcurl4-openssl-dev
     tzdata

@@ -51,6 +51,7 @@ private slots:
         QTest::newRow("looks like UTF-8 é") << u"Ã©"_s << 2;
         QTest::newRow("looks like UTF-8 €") << u"â‚¬"_s << 3;
         QTest::newRow("begins like the UTF-8 mark") << u"ï»¿abc"_s << 12;
+        QTest::newRow("begins with U+FEFF") << u"\uFEFF\uC5C9"_s << 9;
         QTest::newRow("every Windows-1252 character") << [] {
             QByteArray all;
             for (int c = 1; c < 256; ++c)

@@ -114,7 +114,7 @@ private slots:
             "type=file;size=5368709120;modify=20240101000000; big.iso\r\n"
             "type=OS.unix=slink:/x;size=1; lien\r\n"
             "sizd=4096;type=dir; dossier\r\n"
-            "type=file;size=1;  deux blancs\r\n"
+            "type=file;size=-6;  deux blancs\r\n"
             "no facts here\r\n"
             "type=file;size=1; ../../etc/passwd\r\n"
             "type=file;size=1; ..\r\n";
@@ -130,6 +130,7 @@ private slots:
         QCOMPARE(entries[3].kind, RemoteEntry::Kind::Link);
         QCOMPARE(entries[4].name, u"dossier"_s);
         QCOMPARE(entries[5].name, u" deux blancs"_s);
+        QCOMPARE(entries[5].size, qint64(0)); // a negative size from a server counts nothing
     }
 
     void unsafeNamesAreDropped() {

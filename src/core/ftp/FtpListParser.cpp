@@ -202,7 +202,7 @@ std::optional<RemoteEntry> ParseMlsdLine(const QString& line) {
                 return std::nullopt;
             typed = true;
         } else if (name == QLatin1String("size") || name == QLatin1String("sizd")) {
-            entry.size = value.toLongLong();
+            entry.size = std::max<qint64>(0, value.toLongLong()); // a hostile "-6" counts 0
         } else if (name == QLatin1String("modify")) {
             // UTC, "YYYYMMDDHHMMSS" possibly followed by ".sss".
             QDateTime utc = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));

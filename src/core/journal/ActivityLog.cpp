@@ -49,19 +49,12 @@ const CachedLog& CurrentLog() {
     if (cache.path == LogPath() && cache.size == (info.exists() ? info.size() : -1) &&
         cache.modified == info.lastModified())
         return cache;
-    QStringList lines;
     QFile file(LogPath());
     const bool unreadable = info.exists() && !file.open(QIODevice::ReadOnly);
-    if (file.isOpen()) {
-        QString text = DecodeFileText(file.readAll());
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
-    }
+    int lineCount = 0;
     const QByteArray bytes =
-        lines.isEmpty() ? QByteArray()
-                        : (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
-    RememberFile(bytes, static_cast<int>(lines.size()));
+        file.isOpen() ? NormalizedLogBytes(file.readAll(), &lineCount) : QByteArray();
+    RememberFile(bytes, lineCount);
     Cache().unreadable = unreadable;
     return Cache();
 }
@@ -101,6 +94,36 @@ QString LogLine(const QString& account, const QString& folder, const QString& ac
 }
 
 } // namespace
+
+QByteArray NormalizedLogBytes(const QByteArray& fileBytes, int* lineCount) {
+    QString text = DecodeFileText(fileBytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    // Byte-order marks left by an editor are not part of an entry (each starts with its date).
+    for (QString& line : lines) {
+        while (line.startsWith(QChar(u'\uFEFF')))
+            line.remove(0, 1);
+    }
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    if (lineCount)
+        *lineCount = static_cast<int>(lines.size());
+    return lines.isEmpty() ? QByteArray()
+                           : (lines.join(QLatin1String("\r\n")) + QLatin1String("\r\n")).toUtf8();
+}
+
+QList<LogEntry> ParseLogEntries(const QByteArray& normalized) {
+    QList<LogEntry> entries;
+    const QString text = QString::fromUtf8(normalized);
+    for (const QString& line : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(kLogSeparator);
+        if (fields.size() < 6)
+            continue;
+        entries.append({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
+        if (entries.size() == kLogCapacity)
+            break;
+    }
+    return entries;
+}
 
 QString LogTimestamp(const QDateTime& when) {
     return when.toString(QStringLiteral("dd/MM/yyyy-HH:mm:ss"));
@@ -166,17 +189,7 @@ void LogBatch::Flush() {
 
 QList<LogEntry> ReadLog() {
     QMutexLocker locker(&LogLock());
-    QList<LogEntry> entries;
-    const QString text = QString::fromUtf8(CurrentLog().bytes);
-    for (const QString& line : text.split(QLatin1String("\r\n"), Qt::SkipEmptyParts)) {
-        const QStringList fields = line.split(kLogSeparator);
-        if (fields.size() < 6)
-            continue;
-        entries.append({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
-        if (entries.size() == kLogCapacity)
-            break;
-    }
-    return entries;
+    return ParseLogEntries(CurrentLog().bytes);
 }
 
 void PurgeLog() {

@@ -64,6 +64,12 @@ private:
     QElapsedTimer m_oldest; // since the oldest line held
 };
 
+// The text of a log file (ours, or one written by the Windows version) as this program keeps it:
+// UTF-8, blank lines dropped, every line ended by CR LF.
+QByteArray NormalizedLogBytes(const QByteArray& fileBytes, int* lineCount = nullptr);
+// The entries of such text, at most 200; lines of fewer than six fields are skipped.
+QList<LogEntry> ParseLogEntries(const QByteArray& normalized);
+
 // The entries of the log, newest first; empty lines and lines of fewer than six fields are
 // skipped. Reads logs written by the Windows version too.
 QList<LogEntry> ReadLog();

@@ -3,6 +3,7 @@
 #include "settings/Cipher.h"
 #include "settings/TextEncoding.h"
 
+#include <QStringDecoder>
 #include <algorithm>
 
 namespace kestrane {
@@ -34,9 +35,12 @@ QByteArray PasswordBytes(const QString& password) {
 
 QString PasswordText(const QByteArray& bytes) {
     if (bytes.startsWith(kUtf8Mark)) {
-        const QByteArray rest = bytes.sliced(kUtf8Mark.size());
-        if (IsValidUtf8(rest))
-            return QString::fromUtf8(rest);
+        // A U+FEFF typed at the start of the password is a character, not a mark to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
+        const QString text = utf8.decode(QByteArrayView(bytes).sliced(kUtf8Mark.size()));
+        if (!utf8.hasError())
+            return text;
     }
     return FromWindows1252(bytes);
 }
