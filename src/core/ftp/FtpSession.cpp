@@ -100,7 +100,6 @@ struct FtpSession::Request {
     bool folder = false;
     bool nobody = false;
     QStringList quote;
-    QStringList postQuote; // run after the transfer, on the same connection
     QByteArray customRequest;
     bool listing = false;
     QIODevice* upload = nullptr;
@@ -300,8 +299,7 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     const auto unsafe = [](const QString& text) {
         return !IsCommandSafe(text);
     };
-    if (unsafe(request.path) || std::any_of(request.quote.cbegin(), request.quote.cend(), unsafe) ||
-        std::any_of(request.postQuote.cbegin(), request.postQuote.cend(), unsafe))
+    if (unsafe(request.path) || std::any_of(request.quote.cbegin(), request.quote.cend(), unsafe))
         return {FtpError::kUnsafeName, 0, FrenchErrorText(FtpError::kUnsafeName)};
     Prepare(UrlFor(request.path, request.folder), request.listing);
     Slist quote;
@@ -309,11 +307,6 @@ FtpResult FtpSession::PerformOnce(Request& request) {
         quote.reset(curl_slist_append(quote.release(), command.toUtf8().constData()));
     if (quote)
         curl_easy_setopt(m_easy, CURLOPT_QUOTE, quote.get());
-    Slist postQuote;
-    for (const QString& command : std::as_const(request.postQuote))
-        postQuote.reset(curl_slist_append(postQuote.release(), command.toUtf8().constData()));
-    if (postQuote)
-        curl_easy_setopt(m_easy, CURLOPT_POSTQUOTE, postQuote.get());
     if (request.nobody)
         curl_easy_setopt(m_easy, CURLOPT_NOBODY, 1L);
     if (!request.customRequest.isEmpty())
@@ -638,20 +631,13 @@ FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath
 }
 
 FtpResult FtpSession::SendTo(QIODevice& source, qint64 size, const QString& path,
-                             const QStringList& postQuote, const ProgressFn& progress) {
+                             const ProgressFn& progress) {
     Request request;
     request.path = path;
     request.upload = &source;
     request.uploadSize = size;
     request.progress = progress;
-    request.postQuote = postQuote;
     return Perform(request);
-}
-
-bool FtpSession::LastRepliesRenamed() const {
-    const qsizetype count = m_replies.size();
-    return count >= 2 && ReplyCode(m_replies[count - 2]) == 350 &&
-           ReplyCode(m_replies[count - 1]) / 100 == 2;
 }
 
 FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
@@ -660,16 +646,20 @@ FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remo
         return login;
     const QString target = Resolve(remotePath);
     const QString partial = HiddenBeside(target, kPartialSuffix);
-    // The rename follows the transfer on the same connection: no extra round of its own.
-    FtpResult result =
-        SendTo(source, size, partial,
-               {QStringLiteral("*RNFR ") + partial, QStringLiteral("*RNTO ") + target}, progress);
+    const FtpResult result = SendTo(source, size, partial, progress);
     if (!result.Ok()) {
         DiscardQuietly(partial);
         return result;
     }
-    if (LastRepliesRenamed())
-        return result;
+    {
+        // The file is complete: putting it in place is finished even when a cancel comes now.
+        // (A rename of its own is quicker than one riding on the transfer's libcurl operation:
+        // libcurl waits for those replies itself, without the watch of WaitForActivity.)
+        Shield shield(*this, -1);
+        if (RunCommands({QStringLiteral("RNFR ") + partial, QStringLiteral("RNTO ") + target}, 2)
+                .Ok())
+            return {};
+    }
     return PutInPlace(source, size, target, partial, progress);
 }
 
@@ -730,7 +720,7 @@ FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& 
                                      "la version en ligne est inchangée.")
                           .arg(name, partialName));
     }
-    const FtpResult direct = SendTo(source, size, target, {}, progress);
+    const FtpResult direct = SendTo(source, size, target, progress);
     if (!direct.Ok()) {
         FtpResult result = failed(QStringLiteral("Le serveur refuse de renommer les fichiers et "
                                                  "l'envoi direct de « %1 » a échoué : le fichier "

@@ -99,7 +99,7 @@ public:
 
     // Sends a file so that its remote path only ever holds a complete file: it goes under a
     // hidden temporary name beside the target (`HiddenBeside` with `kPartialSuffix`) and is
-    // renamed onto the target once complete, in the same operation. A server that will not
+    // renamed onto the target once complete. A server that will not
     // rename onto an existing file gets the old version moved aside first and deleted once the
     // new one is in place (put back if that fails); a server that refuses renames altogether
     // gets the file sent again straight onto its name, the complete copy being deleted only
@@ -140,14 +140,12 @@ private:
     FtpResult Begin(std::initializer_list<QStringView> names);
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
     FtpResult SendTo(QIODevice& source, qint64 size, const QString& path,
-                     const QStringList& postQuote, const ProgressFn& progress);
+                     const ProgressFn& progress);
     // After the temporary file is complete and the rename onto the target was refused.
     FtpResult PutInPlace(QIODevice& source, qint64 size, const QString& target,
                          const QString& partial, const ProgressFn& progress);
     // Deletes a file left by a failed operation, within a short time; a failure is ignored.
     void DiscardQuietly(const QString& path);
-    // Whether the last replies of the operation are those of a successful RNFR then RNTO.
-    bool LastRepliesRenamed() const;
     QByteArray UrlFor(const QString& absolutePath, bool folder) const;
     void Prepare(const QByteArray& url, bool listing);
     void ReadFeatures();
