@@ -1,4 +1,4 @@
-// The upload run's own logic (UploadRun over FtpControl, log entries included) against vsftpd on
+// The upload run's own logic (UploadJob on FtpControl, log entries included) against vsftpd on
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
 // figures. Needs root (vsftpd runs as a system user).
@@ -6,11 +6,12 @@
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
-#include "send/UploadRun.h"
+#include "send/UploadJob.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -39,16 +40,21 @@ qint64 TimeProcess(const QString& program, const QStringList& arguments) {
 
 qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStringList& files,
                   qint64 totalSize) {
-    ConnectionProfile profile = server.Profile();
-    profile.destination = folder;
+    UploadRequest request;
+    request.profile = server.Profile();
+    request.profile.destination = folder;
+    request.localPaths = files;
+    request.totalSize = totalSize;
     QElapsedTimer clock;
     clock.start();
     FtpControl control;
-    if (!ConnectFTP(control, profile))
-        return -1;
-    UploadRun run(control, profile, false);
-    const bool sent = run.SendFiles(files, totalSize);
-    DisConnectFTP(control);
+    control.SetSettings(SettingsOf(request.profile));
+    UploadJob job(request);
+    QEventLoop loop; // a benchmark may wait; the program's windows never do
+    QObject::connect(&job, &FtpJob::finished, &loop, &QEventLoop::quit);
+    control.Start(&job);
+    loop.exec();
+    const bool sent = job.Outcome().connected && job.Outcome().allSent;
     return sent ? clock.elapsed() : -1;
 }
 

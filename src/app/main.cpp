@@ -1,3 +1,4 @@
+#include "QuitOnSignal.h"
 #include "app/AppPaths.h"
 #include "send/EnvoiFrm.h"
 #include "send/SingleInstance.h"
@@ -46,6 +47,10 @@ int main(int argc, char* argv[]) {
     kestrane::EnvoiFrm window(commandLine);
     QObject::connect(&instance, &kestrane::SingleInstance::handOverReceived, &window,
                      &kestrane::EnvoiFrm::ReceiveHandOver);
+    // Leaving without closing the window (a signal, the session ending) still cancels the send
+    // in progress, waits for it and leaves the program's files whole.
+    kestrane::QuitOnSignal quitOnSignal;
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &window, &kestrane::EnvoiFrm::ShutDown);
     window.RestorePlacement();
     window.show();
     const int code = QApplication::exec();

@@ -1,5 +1,6 @@
-// The two connections the windows use, on a real server: values, states, error numbers and
-// progress, with the caller's event loop running during every operation.
+// The two connections the windows use, on a real server: each operation is a job that reports
+// its error number, progress and end by signals while the caller's event loop runs; the
+// control's state and last reply follow the jobs; cancels win whenever they come.
 #include "TestFtpServer.h"
 #include "ftp/FtpControl.h"
 #include "ftp/InternetSession.h"
@@ -9,11 +10,30 @@
 using namespace kestrane;
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// Waits (the event loop running) for the job's end; its error number.
+int Outcome(FtpJob* job) {
+    if (!QTest::qWaitFor([job] { return job->IsFinished(); }, 20000))
+        return -1;
+    return job->Result().code;
+}
+
+} // namespace
+
 class TestFtpFacades : public QObject {
     Q_OBJECT
 private:
     TestFtpServer m_server{TestFtpServer::Kind::Pyftpdlib};
     QTemporaryDir m_local;
+
+    QString BigLocalFile(const QString& name) {
+        const QString local = m_local.filePath(name);
+        QFile big(local);
+        big.open(QIODevice::WriteOnly);
+        big.resize(qint64(4) * 1024 * 1024 * 1024);
+        return local;
+    }
 
 private slots:
     void initTestCase() {
@@ -26,14 +46,18 @@ private slots:
     void controlOperations() {
         FtpControl control;
         QCOMPARE(control.State(), 0);
-        QVERIFY(ConnectFTP(control, m_server.Profile()));
+        FtpTask* login = ConnectFTP(control, m_server.Profile(), this);
+        QCOMPARE(control.State(), 1); // busy until the job ends
+        QCOMPARE(Outcome(login), 0);
         QCOMPARE(control.State(), 2);
         QCOMPARE(control.CurrentFolder(), u"/"_s);
-        QCOMPARE(control.CreateFolder(u"/site"_s), 0);
-        QVERIFY(control.CreateFolder(u"/site"_s) != 0);
+        QCOMPARE(Outcome(control.CreateFolder(u"/site"_s, this)), 0);
+        QVERIFY(Outcome(control.CreateFolder(u"/site"_s, this)) != 0);
         QVERIFY2(control.LastResponse().startsWith(u"550"_s), qPrintable(control.LastResponse()));
-        QCOMPARE(control.CreateFolder(u"/site/images"_s), 0);
-        QCOMPARE(control.ChangeFolder(u"/site"_s), 0);
+        QVERIFY(control.LastError() != 0);
+        QCOMPARE(Outcome(control.CreateFolder(u"/site/images"_s, this)), 0);
+        QCOMPARE(control.LastError(), 0);
+        QCOMPARE(Outcome(control.ChangeFolder(u"/site"_s, this)), 0);
         QCOMPARE(control.CurrentFolder(), u"/site"_s);
 
         const QString local = m_local.filePath(u"page.html"_s);
@@ -42,69 +66,91 @@ private slots:
         file.write(QByteArray(3 * 1024 * 1024, 'p'));
         file.close();
 
-        // The caller's event loop keeps running while the file goes.
-        int ticks = 0;
-        QTimer ticker;
-        connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(0);
         QList<TransferProgress> steps;
-        connect(&control, &FtpControl::progress, this,
+        FtpTask* send = control.SendFile(local, u"/site/page.html"_s, this);
+        connect(send, &FtpJob::progress, this,
                 [&](const TransferProgress& step) { steps.append(step); });
-        QCOMPARE(control.SendFile(local, u"/site/page.html"_s), 0);
-        ticker.stop();
-        QVERIFY(ticks > 0);
+        QCOMPARE(Outcome(send), 0);
         QVERIFY(!steps.isEmpty());
-        QCOMPARE(steps.last().fileBytesDone, qint64(3 * 1024 * 1024));
+        QTRY_COMPARE(steps.last().fileBytesDone, qint64(3 * 1024 * 1024));
         QCOMPARE(steps.last().percent, 100);
 
-        const QList<FolderEntry> contents = control.FolderContents();
+        ListJob* list = control.FolderContents(u"/site"_s, this);
+        QCOMPARE(Outcome(list), 0);
+        const QList<FolderEntry> contents = list->Contents();
         QCOMPARE(contents.size(), 2);
         for (const FolderEntry& entry : contents) {
             QCOMPARE(entry.kind, entry.name == u"images"_s ? 1 : 0);
             if (entry.kind == 0)
                 QCOMPARE(entry.size, qint64(3 * 1024 * 1024));
         }
-        QCOMPARE(control.Rename(u"/site/page.html"_s, u"/site/images/page.html"_s), 0);
-        QCOMPARE(control.DeleteFile(u"/site/images/page.html"_s), 0);
-        QVERIFY(control.DeleteFile(u"/site/images/page.html"_s) != 0);
-        QCOMPARE(control.RemoveFolder(u"/site/images"_s), 0);
+        QCOMPARE(Outcome(control.Rename(u"/site/page.html"_s, u"/site/images/page.html"_s, this)),
+                 0);
+        QCOMPARE(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)), 0);
+        QVERIFY(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)) != 0);
+        QCOMPARE(Outcome(control.RemoveFolder(u"/site/images"_s, this)), 0);
 
-        DisConnectFTP(control);
+        QCOMPARE(Outcome(DisConnectFTP(control, this)), 0);
         QCOMPARE(control.State(), 0);
     }
 
-    void abortDuringASend() {
-        const QString local = m_local.filePath(u"gros.bin"_s);
-        QFile big(local);
-        QVERIFY(big.open(QIODevice::WriteOnly));
-        big.resize(qint64(4) * 1024 * 1024 * 1024);
-        big.close();
-
+    // A cancel wins whenever it comes: before the job starts, and while it sends.
+    void cancelsWin() {
         FtpControl control;
-        QVERIFY(ConnectFTP(control, m_server.Profile()));
-        connect(&control, &FtpControl::progress, this, [&] {
+        FtpTask* login = ConnectFTP(control, m_server.Profile(), this);
+        FtpTask* queued = control.SendFile(BigLocalFile(u"avant.bin"_s), u"/avant.bin"_s, this);
+        queued->Cancel(); // before it could start
+        QCOMPARE(Outcome(login), 0);
+        QCOMPARE(Outcome(queued), int(CURLE_ABORTED_BY_CALLBACK));
+        QVERIFY(QDir(m_server.RootPath())
+                    .entryList({u"*avant*"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+
+        FtpTask* send = control.SendFile(BigLocalFile(u"gros.bin"_s), u"/gros.bin"_s, this);
+        connect(send, &FtpJob::progress, this, [&] {
             QCOMPARE(control.State(), 1); // busy while sending
             control.Abort();
         });
-        QCOMPARE(control.SendFile(local, u"/gros.bin"_s), int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(Outcome(send), int(CURLE_ABORTED_BY_CALLBACK));
         QVERIFY(control.State() == 0 || control.State() == 2);
         // Nothing is left: neither a partial file under the name nor its temporary file.
         QVERIFY(!QFile::exists(m_server.RootPath() + u"/gros.bin"_s));
-        QVERIFY(QDir(m_server.RootPath()).entryList({u"*.kestrane-part"_s}).isEmpty());
-        QVERIFY(ConnectFTP(control, m_server.Profile()));
+        QVERIFY(QDir(m_server.RootPath())
+                    .entryList({u"*.kestrane-part"_s}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
+        // The next job is not touched by the cancel of the one before.
+        QCOMPARE(Outcome(ConnectFTP(control, m_server.Profile(), this)), 0);
+    }
+
+    // A job destroyed while it runs is cancelled and waited for: nothing is left running.
+    void destroyingARunningJobCancelsIt() {
+        FtpControl control;
+        control.SetSettings(m_server.Settings());
+        QElapsedTimer clock;
+        {
+            std::unique_ptr<FtpTask> send(
+                control.SendFile(BigLocalFile(u"detruit.bin"_s), u"/detruit.bin"_s, nullptr));
+            bool sending = false;
+            connect(send.get(), &FtpJob::progress, this, [&] { sending = true; });
+            QTRY_VERIFY(sending);
+            clock.start();
+        }
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+        QVERIFY(!control.Busy() || QTest::qWaitFor([&] { return !control.Busy(); }, 5000));
+        QVERIFY(!QFile::exists(m_server.RootPath() + u"/detruit.bin"_s));
     }
 
     void refusedLogin() {
         ConnectionProfile profile = m_server.Profile();
         profile.password = u"faux"_s;
         FtpControl control;
-        QVERIFY(!ConnectFTP(control, profile));
+        QCOMPARE(Outcome(ConnectFTP(control, profile, this)), int(CURLE_LOGIN_DENIED));
         QCOMPARE(control.State(), 0);
         QVERIFY(control.LastResponse().startsWith(u"530"_s));
 
         InternetSession session;
         QVERIFY(session.OpenInternet());
-        QVERIFY(!session.Connect(profile));
+        QVERIFY(Outcome(session.Connect(SettingsOf(profile), this)) != 0);
         QVERIFY(!session.HasConnection());
         QVERIFY(session.LastResponse().startsWith(u"530"_s));
     }
@@ -119,28 +165,36 @@ private slots:
 
         InternetSession session;
         QVERIFY(session.OpenInternet());
-        QVERIFY(session.Connect(m_server.Profile()));
+        QCOMPARE(Outcome(session.Connect(m_server.Settings(), this)), 0);
+        QVERIFY(session.HasConnection());
         QCOMPARE(session.CurrentFtpDir(), QString()); // the account's top is the root
-        QStringList folders = session.ListSubfolders(u"/www"_s);
+        ListJob* list = session.ListFolder(u"/www"_s, this);
+        QCOMPARE(Outcome(list), 0);
+        QStringList folders = list->Subfolders();
         folders.sort();
         QCOMPARE(folders, (QStringList{u"css"_s, u"images"_s}));
-        QCOMPARE(session.FileSize(u"/www/index.html"_s), qint64(20));
-        QCOMPARE(session.FileSize(u"/www/absent.html"_s), qint64(-1));
-        QByteArray contents;
-        QCOMPARE(session.ReadFile(u"/www/index.html"_s, contents), 0);
-        QCOMPARE(contents, QByteArray("<html>bonjour</html>"));
-        QCOMPARE(session.WriteFile(u"/www/neuf.html"_s, "<p>é</p>"), 0);
-        QCOMPARE(session.ReadFile(u"/www/neuf.html"_s, contents), 0);
-        QCOMPARE(contents, QByteArray("<p>é</p>"));
+        FileInfoJob* size = session.FileSize(u"/www/index.html"_s, this);
+        QCOMPARE(Outcome(size), 0);
+        QCOMPARE(size->Size(), qint64(20));
+        FileInfoJob* absent = session.FileSize(u"/www/absent.html"_s, this);
+        Outcome(absent);
+        QCOMPARE(absent->Size(), qint64(-1));
+        ReadFileJob* read = session.ReadFile(u"/www/index.html"_s, this);
+        QCOMPARE(Outcome(read), 0);
+        QCOMPARE(read->Contents(), QByteArray("<html>bonjour</html>"));
+        QCOMPARE(Outcome(session.WriteFile(u"/www/neuf.html"_s, "<p>é</p>", this)), 0);
+        read = session.ReadFile(u"/www/neuf.html"_s, this);
+        QCOMPARE(Outcome(read), 0);
+        QCOMPARE(read->Contents(), QByteArray("<p>é</p>"));
         const QString local = m_local.filePath(u"copie.html"_s);
-        QCOMPARE(session.ReceiveFile(u"/www/index.html"_s, local), 0);
+        QCOMPARE(Outcome(session.ReceiveFile(u"/www/index.html"_s, local, this)), 0);
         QCOMPARE(QFileInfo(local).size(), qint64(20));
-        QCOMPARE(session.SendFile(local, u"/www/css/copie.html"_s), 0);
+        QCOMPARE(Outcome(session.SendFile(local, u"/www/css/copie.html"_s, this)), 0);
         QVERIFY(QFile::exists(m_server.RootPath() + u"/www/css/copie.html"_s));
 
-        session.CloseConnection();
+        QCOMPARE(Outcome(session.CloseConnection(this)), 0);
         QVERIFY(!session.HasConnection());
-        QVERIFY(session.EnsureConnection());
+        QCOMPARE(Outcome(session.EnsureConnection(this)), 0);
         QVERIFY(session.HasConnection());
         session.CloseInternet();
         QVERIFY(!session.IsOpen());

@@ -239,7 +239,9 @@ private slots:
         canceller.join();
         QCOMPARE(result.code, int(CURLE_ABORTED_BY_CALLBACK));
         QVERIFY2(endedAt - cancelledAt < 1000, qPrintable(u"%1 ms"_s.arg(endedAt - cancelledAt)));
-        QVERIFY(session.Connect().Ok()); // the session can go on
+        QVERIFY(!session.Connect().Ok());      // the cancel stays: nothing more starts
+        session.UseCancelToken(CancelToken()); // the next piece of work has its own
+        QVERIFY(session.Connect().Ok());       // and the session goes on
         RemoteEntries entries;
         QVERIFY(session.List(base, entries).Ok());
     }

@@ -28,6 +28,12 @@ QByteArray ReadAll(const QString& path) {
     return file.readAll();
 }
 
+// Presses "Envoyer" and waits, the event loop running, for the run to end.
+void Send(EnvoiFrm& window) {
+    window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+    QVERIFY(QTest::qWaitFor([&] { return !window.Sending(); }, 60000));
+}
+
 QStringList LoggedActions() {
     QStringList actions;
     const QList<LogEntry> entries = ReadLog();
@@ -101,12 +107,13 @@ private slots:
                                 LocalFile(u"deux fichiers.txt"_s, QByteArray(300000, 'd')),
                                 LocalFile(u"trois.css"_s, "b{}")};
         window.AddImmediately(files);
-        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        Send(window);
 
         QCOMPARE(ReadAll(target + u"/un.html"_s), QByteArray("<p>1</p>"));
         QCOMPARE(ReadAll(target + u"/deux fichiers.txt"_s).size(), 300000);
         QCOMPARE(ReadAll(target + u"/trois.css"_s), QByteArray("b{}"));
-        QCOMPARE(QDir(target).entryList(QDir::Files).size(), 3); // no temporary file left
+        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).size(),
+                 3); // no temporary file left
         QCOMPARE(window.SendListRows()->rowCount(), 0);
         QCOMPARE(window.GetSendState(), SendState::Empty);
         QCOMPARE(LoggedActions(),
@@ -133,7 +140,7 @@ private slots:
         window.AddImmediately({LocalFile(u"a.txt"_s, "a"), vanishing, LocalFile(u"c.txt"_s, "c")});
         QFile::remove(vanishing);
         MessageBoxHook hook;
-        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        Send(window);
 
         // The failure is told, with its reason, and the journal keeps the reason too.
         QCOMPARE(hook.Messages().size(), 1);
@@ -148,7 +155,7 @@ private slots:
             QCOMPARE(window.SendListRows()->Queue().At(row).icon, SendIcon::None);
         QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Fin"_s, u"Début"_s, u"Erreur"_s}));
         QCOMPARE(QGuiApplication::clipboard()->text(), u"avant"_s);
-        QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"a.txt"_s});
+        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_s});
         QCOMPARE(window.GetSendState(), SendState::Files);
         QCOMPARE(window.statusBar()->currentMessage(),
                  u"Erreur ou Annulation pendant l'envoi des fichiers."_s);
@@ -183,15 +190,94 @@ private slots:
             }
         });
         watch.start(10);
-        mainButton->click();
+        Send(window);
         watch.stop();
         QVERIFY(cancelled);
         QCOMPARE(ReadAll(target + u"/gros.bin"_s), QByteArray("ancienne version"));
-        QCOMPARE(QDir(target).entryList(QDir::Files), QStringList{u"gros.bin"_s});
+        QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{u"gros.bin"_s});
         QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Annulation"_s}));
         QCOMPARE(SendListNames(window), u"gros.bin"_s);
         QCOMPARE(window.windowTitle(), NormalCaption());
         QCOMPARE(mainButton->text(), u"&Envoyer"_s);
+    }
+
+    // A cancel wins whenever it comes: before the connection, as a file starts, between files.
+    // Nothing that was not complete reaches the site, and the window never reports a complete
+    // run (status, clipboard) after a cancel.
+    void cancelWinsWhenever_data() {
+        QTest::addColumn<QStringList>("files"); // "gros.bin" is 200 MiB, the others a byte
+        QTest::addColumn<int>("cancelAtRow");   // when that row starts; -1: at once
+        QTest::addColumn<QString>("sent");      // the files on the site afterwards
+        QTest::addColumn<QString>("left");      // the rows left in the list
+        const QStringList bigFirst{u"gros.bin"_s, u"a.txt"_s, u"c.txt"_s};
+        const QStringList bigSecond{u"a.txt"_s, u"gros.bin"_s, u"c.txt"_s};
+        QTest::newRow("right after Envoyer")
+            << bigFirst << -1 << QString() << u"gros.bin a.txt c.txt"_s;
+        QTest::newRow("as the first file starts")
+            << bigFirst << 0 << QString() << u"gros.bin a.txt c.txt"_s;
+        QTest::newRow("after the first file")
+            << bigSecond << 1 << u"a.txt"_s << u"gros.bin c.txt"_s;
+    }
+    void cancelWinsWhenever() {
+        QFETCH(QStringList, files);
+        QFETCH(int, cancelAtRow);
+        QFETCH(QString, sent);
+        QFETCH(QString, left);
+        const QString target = UseServer();
+        QGuiApplication::clipboard()->setText(u"avant"_s);
+        QStringList paths;
+        for (const QString& name : files) {
+            paths.append(LocalFile(name, "x"));
+            if (name == u"gros.bin"_s)
+                QFile(paths.last()).resize(qint64(200) * 1024 * 1024);
+        }
+        EnvoiFrm window;
+        window.AddImmediately(paths);
+        auto* mainButton = window.findChild<QPushButton*>(u"Bouton0"_s);
+        mainButton->click();
+        auto* model = window.SendListRows();
+        if (cancelAtRow >= 0) {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return model->Queue().At(cancelAtRow).icon != SendIcon::None ||
+                           !window.Sending();
+                },
+                20000));
+        }
+        mainButton->click();
+        QVERIFY(QTest::qWaitFor([&] { return !window.Sending(); }, 20000));
+
+        QStringList onSite = QDir(target).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(onSite.join(u' '), sent);
+        QCOMPARE(SendListNames(window), left);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"avant"_s);
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 u"Erreur ou Annulation pendant l'envoi des fichiers."_s);
+        QCOMPARE(window.GetSendState(), SendState::Files);
+    }
+
+    // Ending the program during a send (the window destroyed while its run goes on, as when
+    // the session ends) cancels the run and waits for it: nothing crashes, the log and the
+    // settings stay whole, and nothing incomplete is left under a public name.
+    void endingDuringASend() {
+        const QString target = UseServer();
+        const QString big = LocalFile(u"gros.bin"_s, QByteArray());
+        QFile(big).resize(qint64(4) * 1024 * 1024 * 1024);
+        auto window = std::make_unique<EnvoiFrm>();
+        window->AddImmediately({big});
+        window->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QTest::qWait(100);
+        QElapsedTimer clock;
+        clock.start();
+        window.reset();
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+        QVERIFY(!QFile::exists(target + u"/gros.bin"_s));
+        QTRY_VERIFY(QDir(target).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(SettingsReadProblem(), QString());
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Publique"_s), u"http://exemple.fr"_s);
+        const QStringList actions = LoggedActions();
+        QVERIFY2(actions.isEmpty() || actions == (QStringList{u"Début"_s, u"Annulation"_s}),
+                 qPrintable(actions.join(u' ')));
     }
 
     void correctedNamesAndSubdomain() {
@@ -200,7 +286,7 @@ private slots:
         EnvoiFrm window;
         const QString local = LocalFile(u"Été à l'école.txt"_s, "x");
         window.AddImmediately({local});
-        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        Send(window);
         QCOMPARE(ReadAll(target + u"/Ete_a_l_ecole.txt"_s), QByteArray("x"));
         QCOMPARE(window.AddressList(),
                  QStringList{u"http://exemple.fr/images/Ete_a_l_ecole.txt"_s});
@@ -213,7 +299,7 @@ private slots:
         EnvoiFrm window;
         window.AddImmediately({LocalFile(u"a.txt"_s, "a")});
         MessageBoxHook hook;
-        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        Send(window);
         QCOMPARE(hook.Messages().size(), 1);
         QVERIFY(hook.Messages()[0].text.startsWith(u"Connection au site impossible:\n\n530"_s));
         QCOMPARE(hook.Messages()[0].style, 48);

@@ -1,7 +1,5 @@
 #include "ftp/FtpControl.h"
 
-#include <QCoreApplication>
-
 namespace kestrane {
 
 namespace {
@@ -20,106 +18,116 @@ FtpSettings SettingsOf(const ConnectionProfile& profile) {
     return settings;
 }
 
-FtpControl::FtpControl(QObject* parent) : QObject(parent) {
-    connect(&m_client, &FtpClient::progress, this, &FtpControl::progress);
+FtpSettings FtpControl::Changed(const std::function<void(FtpSettings&)>& change) const {
+    FtpSettings settings = Settings();
+    change(settings);
+    return settings;
+}
+
+void FtpControl::SetServer(const QString& host) {
+    SetSettings(Changed([&](FtpSettings& s) { s.host = host; }));
+}
+
+void FtpControl::SetPort(int port) {
+    SetSettings(Changed([&](FtpSettings& s) { s.port = port; }));
+}
+
+void FtpControl::SetUserName(const QString& user) {
+    SetSettings(Changed([&](FtpSettings& s) { s.user = user; }));
+}
+
+void FtpControl::SetPassword(const QString& password) {
+    SetSettings(Changed([&](FtpSettings& s) { s.password = password; }));
+}
+
+void FtpControl::SetPassive(bool passive) {
+    SetSettings(Changed([&](FtpSettings& s) { s.passive = passive; }));
 }
 
 void FtpControl::SetTimeouts(int connectSeconds, int stallSeconds) {
-    m_settings.connectTimeoutSeconds = connectSeconds;
-    m_settings.stallTimeoutSeconds = stallSeconds;
+    SetSettings(Changed([&](FtpSettings& s) {
+        s.connectTimeoutSeconds = connectSeconds;
+        s.stallTimeoutSeconds = stallSeconds;
+    }));
 }
 
-int FtpControl::Run(std::function<FtpResult(FtpSession&)> operation) {
-    m_client.SetSettings(m_settings);
-    m_state = kStateBusy;
-    const FtpClient::Outcome outcome = m_client.Run(std::move(operation));
-    m_lastError = outcome.result.code;
-    m_lastResponse = outcome.response;
-    m_state = outcome.connected ? kStateIdle : kStateNotConnected;
-    return m_lastError;
+int FtpControl::State() const {
+    if (Busy())
+        return kStateBusy;
+    return Connected() ? kStateIdle : kStateNotConnected;
 }
 
-void FtpControl::Connect() {
-    Run([](FtpSession& session) { return session.Connect(); });
+void FtpControl::JobFinished(FtpJob& job) {
+    m_lastError = job.Result().code;
+    FtpConnection::JobFinished(job);
 }
 
-void FtpControl::Abort() {
-    m_client.Cancel();
+FtpTask* FtpControl::Task(FtpTask::Work work, QObject* owner) {
+    return Launch(new FtpTask(std::move(work)), owner);
 }
 
-void FtpControl::Disconnect() {
-    Run([](FtpSession& session) {
-        session.Disconnect();
-        return FtpResult{};
-    });
-    m_state = kStateNotConnected;
+FtpTask* FtpControl::Connect(QObject* owner) {
+    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
 }
 
-QString FtpControl::CurrentFolder() {
-    auto folder = std::make_shared<QString>();
-    Run([folder](FtpSession& session) {
-        *folder = session.CurrentFolder();
-        return FtpResult{};
-    });
-    return *folder;
+FtpTask* FtpControl::Disconnect(QObject* owner) {
+    return Task(
+        [](FtpSession& session, const auto&) {
+            session.Disconnect();
+            return FtpResult{};
+        },
+        owner);
 }
 
-int FtpControl::ChangeFolder(const QString& path) {
-    return Run([path](FtpSession& session) { return session.ChangeFolder(path); });
+FtpTask* FtpControl::ChangeFolder(const QString& path, QObject* owner) {
+    return Task([path](FtpSession& session, const auto&) { return session.ChangeFolder(path); },
+                owner);
 }
 
-QList<FolderEntry> FtpControl::FolderContents() {
-    auto entries = std::make_shared<RemoteEntries>();
-    Run([entries](FtpSession& session) { return session.List(session.CurrentFolder(), *entries); });
-    QList<FolderEntry> contents;
-    contents.reserve(entries->size());
-    for (const RemoteEntry& entry : std::as_const(*entries))
-        contents.append({entry.name, entry.modified, entry.size, entry.IsFolder() ? 1 : 0});
-    return contents;
+ListJob* FtpControl::FolderContents(const QString& folder, QObject* owner) {
+    return Launch(new ListJob(folder), owner);
 }
 
-int FtpControl::CreateFolder(const QString& path) {
-    return Run([path](FtpSession& session) { return session.MakeFolder(path); });
+FtpTask* FtpControl::CreateFolder(const QString& path, QObject* owner) {
+    return Task([path](FtpSession& session, const auto&) { return session.MakeFolder(path); },
+                owner);
 }
 
-int FtpControl::RemoveFolder(const QString& path) {
-    return Run([path](FtpSession& session) { return session.RemoveFolder(path); });
+FtpTask* FtpControl::RemoveFolder(const QString& path, QObject* owner) {
+    return Task([path](FtpSession& session, const auto&) { return session.RemoveFolder(path); },
+                owner);
 }
 
-int FtpControl::DeleteFile(const QString& path) {
-    return Run([path](FtpSession& session) { return session.DeleteFile(path); });
+FtpTask* FtpControl::DeleteFile(const QString& path, QObject* owner) {
+    return Task([path](FtpSession& session, const auto&) { return session.DeleteFile(path); },
+                owner);
 }
 
-int FtpControl::Rename(const QString& from, const QString& to) {
-    return Run([from, to](FtpSession& session) { return session.Rename(from, to); });
+FtpTask* FtpControl::Rename(const QString& from, const QString& to, QObject* owner) {
+    return Task([from, to](FtpSession& session, const auto&) { return session.Rename(from, to); },
+                owner);
 }
 
-int FtpControl::SendFile(const QString& localPath, const QString& remotePath) {
-    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
-    return Run([localPath, remotePath, forward](FtpSession& session) {
-        return session.Upload(localPath, remotePath, forward);
-    });
+FtpTask* FtpControl::SendFile(const QString& localPath, const QString& remotePath, QObject* owner) {
+    return Task(
+        [localPath, remotePath](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            return session.Upload(localPath, remotePath, progress);
+        },
+        owner);
 }
 
-bool ConnectFTP(FtpControl& control, const ConnectionProfile& profile) {
+FtpTask* ConnectFTP(FtpControl& control, const ConnectionProfile& profile, QObject* owner) {
     control.SetServer(profile.server);
     control.SetPort(profile.port);
     control.SetUserName(profile.login);
     control.SetPassword(profile.password);
     control.SetPassive(profile.IsPassive());
-    control.Connect();
-    return control.State() == kStateIdle;
+    return control.Connect(owner);
 }
 
-void DisConnectFTP(FtpControl& control) {
-    // A transfer still running is ended first.
-    if (control.State() != kStateNotConnected && control.State() != kStateIdle) {
-        control.Abort();
-        while (control.State() != kStateNotConnected && control.State() != kStateIdle)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    if (control.State() != kStateNotConnected)
-        control.Disconnect();
+FtpTask* DisConnectFTP(FtpControl& control, QObject* owner) {
+    control.Abort(); // a transfer still running is ended first
+    return control.Disconnect(owner);
 }
 
 } // namespace kestrane

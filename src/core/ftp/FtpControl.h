@@ -1,82 +1,70 @@
 #pragma once
 
-#include "ftp/FtpClient.h"
+#include "ftp/FtpConnection.h"
+#include "ftp/FtpJob.h"
+#include "ftp/FtpJobs.h"
 #include "profiles/ConnectionProfile.h"
-
-#include <QDateTime>
-#include <QList>
-#include <QObject>
 
 namespace kestrane {
 
-// An entry of the current folder as the upload run and the site browser use it.
-struct FolderEntry {
-    QString name;
-    QDateTime date;
-    qint64 size = 0;
-    int kind = 0; // 1 folder, 0 file
-};
-
-// The FTP connection that carries the upload run and the browser's folder and file commands:
-// connection values set one by one, a state (0 not connected, 2 connected and idle, 1 busy),
-// and operations that answer an error number (0 = success). Operations run off this thread;
-// the caller's event loop keeps running meanwhile, so progress and a cancel get through.
-class FtpControl : public QObject {
+// The connection that carries the upload run and the browser's folder and file commands:
+// connection values set one by one, a state (0 not connected, 2 connected and idle, 1 busy)
+// and operations that each start a job. A job started here belongs to `owner` (deleted with
+// it, which cancels and waits); its `finished` signal carries the error number (0 = success)
+// and the control's state and last reply follow each job.
+class FtpControl : public FtpConnection {
     Q_OBJECT
 public:
-    explicit FtpControl(QObject* parent = nullptr);
+    explicit FtpControl(QObject* parent = nullptr) : FtpConnection(parent) {}
 
-    void SetServer(const QString& host) { m_settings.host = host; }
-    void SetPort(int port) { m_settings.port = port; }
-    void SetUserName(const QString& user) { m_settings.user = user; }
-    void SetPassword(const QString& password) { m_settings.password = password; }
-    void SetPassive(bool passive) { m_settings.passive = passive; }
+    void SetServer(const QString& host);
+    void SetPort(int port);
+    void SetUserName(const QString& user);
+    void SetPassword(const QString& password);
+    void SetPassive(bool passive);
     // Time limits (seconds) of the connection and of a stalled reply or transfer.
     void SetTimeouts(int connectSeconds, int stallSeconds);
 
-    void Connect(); // its outcome is read from State()
-    int State() const { return m_state; }
-    void Abort();
-    void Disconnect();
-
-    QString CurrentFolder();
-    int ChangeFolder(const QString& path);
-    QList<FolderEntry> FolderContents();
-    int CreateFolder(const QString& path);
-    int RemoveFolder(const QString& path);
-    int DeleteFile(const QString& path);
-    int Rename(const QString& from, const QString& to);
-    // Sends a local file to a remote path, reporting `progress` meanwhile. A failed or cancelled
-    // send leaves the file already at that path as it was.
-    int SendFile(const QString& localPath, const QString& remotePath);
-
-    // Runs a job of several steps on the session, off this thread, in one go (the upload run's
-    // loop); its result updates the state and the last reply like any operation.
-    int Run(std::function<FtpResult(FtpSession&)> operation);
-    // A progress function for such jobs: it reports through `progress`, on this thread.
-    FtpSession::ProgressFn ForwardProgress() { return m_client.ForwardProgress(); }
-
-    // The server's last reply, and the number of the last failure (0 after a success).
-    QString LastResponse() const { return m_lastResponse; }
+    int State() const;
+    // Ends the jobs queued and running.
+    void Abort() { CancelAll(); }
+    // The number of the last job's failure (0 after a success).
     int LastError() const { return m_lastError; }
 
-signals:
-    void progress(const kestrane::TransferProgress& progress);
+    FtpTask* Connect(QObject* owner);
+    FtpTask* Disconnect(QObject* owner);
+    FtpTask* ChangeFolder(const QString& path, QObject* owner);
+    ListJob* FolderContents(const QString& folder, QObject* owner);
+    FtpTask* CreateFolder(const QString& path, QObject* owner);
+    FtpTask* RemoveFolder(const QString& path, QObject* owner);
+    FtpTask* DeleteFile(const QString& path, QObject* owner);
+    FtpTask* Rename(const QString& from, const QString& to, QObject* owner);
+    // Sends a local file to a remote path, reporting the job's `progress`. A failed or
+    // cancelled send leaves the file already at that path as it was.
+    FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
+
+    // Starts any job on this connection, owned by `owner`.
+    template <typename Job> Job* Launch(Job* job, QObject* owner) {
+        job->setParent(owner);
+        Start(job);
+        return job;
+    }
+
+protected:
+    void JobFinished(FtpJob& job) override;
 
 private:
-    FtpSettings m_settings;
-    FtpClient m_client;
-    int m_state = 0;
-    int m_lastError = 0;
-    QString m_lastResponse;
-};
+    FtpTask* Task(FtpTask::Work work, QObject* owner);
+    FtpSettings Changed(const std::function<void(FtpSettings&)>& change) const;
 
-// Sets the connection values from a profile and connects; true when logged in.
-bool ConnectFTP(FtpControl& control, const ConnectionProfile& profile = CurrentProfile());
-// Ends a transfer in progress, then disconnects.
-void DisConnectFTP(FtpControl& control);
+    int m_lastError = 0;
+};
 
 // The engine's settings for a profile.
 FtpSettings SettingsOf(const ConnectionProfile& profile);
+// Sets the connection values from a profile and starts a connection job.
+FtpTask* ConnectFTP(FtpControl& control, const ConnectionProfile& profile, QObject* owner);
+// Ends the jobs in progress, then disconnects.
+FtpTask* DisConnectFTP(FtpControl& control, QObject* owner);
 
 } // namespace kestrane

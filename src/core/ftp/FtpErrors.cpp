@@ -61,7 +61,9 @@ QString Explanation(int code) {
 QString FrenchErrorText(int code, const QString& serverReply) {
     QString text = Explanation(code);
     const QString reply = serverReply.trimmed();
-    if (!text.isEmpty() && !reply.isEmpty())
+    // A reply that said all was well ("125 Data connection already open") explains nothing.
+    const int replyCode = reply.left(3).toInt();
+    if (!text.isEmpty() && !reply.isEmpty() && (replyCode == 0 || replyCode >= 400))
         text += QStringLiteral("\nRéponse du serveur : ") + reply;
     return text;
 }

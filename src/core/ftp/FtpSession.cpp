@@ -125,7 +125,7 @@ public:
         m_session.m_shielded = true;
         QDeadlineTimer deadline =
             budgetMs < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(budgetMs);
-        if (m_session.m_cancel && deadline.remainingTime() < 0)
+        if (m_session.Cancelled() && deadline.remainingTime() < 0)
             deadline = QDeadlineTimer(kAfterCancelMs);
         if (m_wasShielded && m_previousDeadline.deadline() < deadline.deadline())
             deadline = m_previousDeadline;
@@ -151,11 +151,29 @@ FtpSession::FtpSession(FtpSettings settings)
       m_password(m_settings.password.toUtf8()), m_easy(curl_easy_init()),
       m_multi(curl_multi_init()) {
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
+    UseCancelToken(CancelToken());
 }
 
 FtpSession::~FtpSession() {
+    CurrentCancelToken().SetWaker({});
     curl_easy_cleanup(m_easy);
     curl_multi_cleanup(m_multi);
+}
+
+void FtpSession::UseCancelToken(const CancelToken& token) {
+    std::lock_guard<std::mutex> locker(m_tokenLock);
+    m_token.SetWaker({});
+    m_token = token;
+    // A cancel wakes the wait in progress, which then sees it.
+    m_token.SetWaker([this] {
+        std::lock_guard<std::mutex> multi(m_multiLock);
+        curl_multi_wakeup(m_multi);
+    });
+}
+
+CancelToken FtpSession::CurrentCancelToken() const {
+    std::lock_guard<std::mutex> locker(m_tokenLock);
+    return m_token;
 }
 
 QString FtpSession::Resolve(const QString& path) const {
@@ -243,7 +261,7 @@ void FtpSession::OnReplyLine(const QString& line) {
 }
 
 int FtpSession::OnProgress(qint64 total, qint64 done) {
-    if (m_cancel && !m_shielded)
+    if (Cancelled() && !m_shielded)
         return 1; // ends the transfer
     if (!m_progress || (total <= 0 && done <= 0))
         return 0;
@@ -276,7 +294,7 @@ FtpResult FtpSession::Perform(Request& request) {
     const bool wasIdle = m_connected && m_idle.isValid() && m_idle.elapsed() > kIdleBeforeRetryMs;
     FtpResult result = PerformOnce(request);
     // A server that closed the session while it was idle fails the next command once.
-    if (wasIdle && StaleConnection(result.code) && !m_cancel && !request.dataStarted) {
+    if (wasIdle && StaleConnection(result.code) && !Cancelled() && !request.dataStarted) {
         if (request.upload)
             request.upload->seek(0);
         result = PerformOnce(request);
@@ -350,13 +368,13 @@ FtpResult FtpSession::PerformOnce(Request& request) {
             WaitForActivity();
         if (running == 0)
             break;
-        if (m_cancel && !m_shielded) {
+        if (Cancelled() && !m_shielded) {
             stoppedWith = CURLE_ABORTED_BY_CALLBACK; // removing the handle ends the transfer
             break;
         }
         if (m_shielded) {
             // A cancel leaves a shielded operation only a moment to finish.
-            if (m_cancel && m_shieldDeadline.remainingTime() > kAfterCancelMs)
+            if (Cancelled() && m_shieldDeadline.remainingTime() > kAfterCancelMs)
                 m_shieldDeadline = QDeadlineTimer(kAfterCancelMs);
             if (m_shieldDeadline.hasExpired()) {
                 stoppedWith = CURLE_OPERATION_TIMEDOUT;
@@ -394,11 +412,12 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     return result;
 }
 
-// Waits until libcurl has something to do. Between a passive reply and the data connection,
-// libcurl sometimes offers no socket and no timer to wait on, although it only needs to be run
-// again: waiting the full poll time there cost 100 ms per listing (a second with
-// curl_easy_perform). So when it offers neither, it is run again at once (with a short pause
-// now and then, should that state last).
+// Waits until libcurl has something to do: a socket ready, its own timer due, or a cancel
+// (which wakes the wait). When libcurl waits on no socket at all, it is not waiting for the
+// network but only needs running again: 7.88 is left so after a passive reply, with no timer
+// but its thirty-second reply timeout, and waiting there cost up to a tenth of a second per
+// data connection. So it is run again at once (with a short pause now and then, should that
+// state last).
 //
 // A near server (same machine, local network) answers in about a tenth of a millisecond, less
 // than the system may take to put a sleeping thread back on a processor (much more inside a
@@ -414,27 +433,28 @@ void FtpSession::WaitForActivity() {
     FD_ZERO(&error);
     int highest = -1;
     curl_multi_fdset(m_multi, &read, &write, &error, &highest);
+    if (highest < 0) {
+        if (++m_idleRounds % 64 == 0)
+            curl_multi_poll(m_multi, nullptr, 0, 1, nullptr);
+        return;
+    }
+    m_idleRounds = 0;
     long timeout = -1;
     curl_multi_timeout(m_multi, &timeout);
-    if (highest < 0 && timeout < 0) {
-        if (++m_idleRounds % 64 != 0)
-            return;
-        timeout = 1;
-    } else {
-        m_idleRounds = 0;
-    }
-    const int wait = timeout < 0 ? 100 : static_cast<int>(std::min<long>(timeout, 100));
+    long wait = timeout < 0 ? kLongestWaitMs : std::min<long>(timeout, kLongestWaitMs);
+    if (m_shielded && !m_shieldDeadline.isForever())
+        wait = std::min<long>(wait, std::max<qint64>(0, m_shieldDeadline.remainingTime()));
     if (wait == 0)
         return;
     QElapsedTimer waited;
     waited.start();
     int ready = 0;
-    if (highest >= 0 && m_recentWaitNs < kWatchWhenAnswersWithinNs) {
-        while (ready == 0 && waited.nsecsElapsed() < kWatchForNs && !m_cancel)
+    if (m_recentWaitNs < kWatchWhenAnswersWithinNs) {
+        while (ready == 0 && waited.nsecsElapsed() < kWatchForNs && !Cancelled())
             curl_multi_poll(m_multi, nullptr, 0, 0, &ready);
     }
-    if (ready == 0)
-        curl_multi_poll(m_multi, nullptr, 0, wait, &ready);
+    if (ready == 0 && !Cancelled())
+        curl_multi_poll(m_multi, nullptr, 0, static_cast<int>(wait), &ready);
     // A running average of how long waits last, the newest counting for a quarter.
     m_recentWaitNs += (waited.nsecsElapsed() - m_recentWaitNs) / 4;
 }
@@ -444,14 +464,15 @@ FtpResult FtpSession::Begin(std::initializer_list<QStringView> names) {
         if (!IsCommandSafe(name))
             return UnsafeName(name.toString());
     }
-    if (!m_shielded)
-        m_cancel = false;
+    // A cancelled job starts nothing more (its clean-up excepted).
+    if (Cancelled() && !m_shielded)
+        return {CURLE_ABORTED_BY_CALLBACK, 0, FrenchErrorText(CURLE_ABORTED_BY_CALLBACK)};
     return m_connected ? FtpResult{} : Connect();
 }
 
 FtpResult FtpSession::Connect() {
-    if (!m_shielded)
-        m_cancel = false;
+    if (Cancelled() && !m_shielded)
+        return {CURLE_ABORTED_BY_CALLBACK, 0, FrenchErrorText(CURLE_ABORTED_BY_CALLBACK)};
     // The login goes into USER and PASS commands: it must not carry a line break either.
     if (!IsCommandSafe(m_settings.host) || !IsCommandSafe(m_settings.user) ||
         !IsCommandSafe(m_settings.password)) {
@@ -487,9 +508,9 @@ void FtpSession::ReadFeatures() {
 }
 
 void FtpSession::Disconnect() {
-    m_cancel = false;
     curl_easy_reset(m_easy);
     // Dropping the multi handle's connection cache closes the control connection.
+    std::lock_guard<std::mutex> locker(m_multiLock);
     curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
@@ -497,37 +518,35 @@ void FtpSession::Disconnect() {
     m_current = m_home;
 }
 
+// Each command is an operation of its own, so that the next is sent only after the one before
+// was accepted (an RNTO after a refused RNFR would only draw a "503" from the server).
 FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass) {
     for (const QString& command : commands) {
         if (!IsCommandSafe(command))
             return UnsafeName(command);
     }
-    if (const FtpResult login = Begin({}); !login.Ok())
-        return login;
-    Request request;
-    request.path = QStringLiteral("/");
-    request.folder = true;
-    request.nobody = true;
-    for (const QString& command : commands)
-        request.quote.append(QLatin1Char('*') + command);
-    FtpResult result = Perform(request);
-    if (!result.Ok())
-        return result;
-    // Each command gave one reply, the last ones of the operation.
-    const qsizetype first = m_replies.size() - commands.size();
+    FtpResult result;
     for (qsizetype i = 0; i < commands.size(); ++i) {
-        const QStringList reply = first + i >= 0 ? m_replies.value(first + i) : QStringList{};
-        const int code = ReplyCode(reply);
+        if (const FtpResult login = Begin({}); !login.Ok())
+            return login;
+        Request request;
+        request.path = QStringLiteral("/");
+        request.folder = true;
+        request.nobody = true;
+        request.quote = {QLatin1Char('*') + commands[i]};
+        result = Perform(request);
+        if (!result.Ok())
+            return result;
+        const QStringList reply = m_replies.value(m_replies.size() - 1);
+        result.reply = ReplyCode(reply);
         const int expected = i + 1 < commands.size() ? 3 : expectedClass; // RNFR wants 350
-        if (code / 100 != expected) {
+        if (result.reply / 100 != expected) {
             result.code = FtpError::kCommandRefused;
-            result.reply = code;
             result.message = FrenchErrorText(result.code, reply.join(QLatin1Char('\n')));
             m_lastReply = reply;
             return result;
         }
     }
-    result.reply = ReplyCode(m_replies.value(m_replies.size() - 1));
     return result;
 }
 
@@ -631,13 +650,16 @@ FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath
 }
 
 FtpResult FtpSession::SendTo(QIODevice& source, qint64 size, const QString& path,
-                             const ProgressFn& progress) {
+                             const ProgressFn& progress, bool* dataSent) {
     Request request;
     request.path = path;
     request.upload = &source;
     request.uploadSize = size;
     request.progress = progress;
-    return Perform(request);
+    const FtpResult result = Perform(request);
+    if (dataSent)
+        *dataSent = request.dataStarted;
+    return result;
 }
 
 FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
@@ -646,7 +668,14 @@ FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remo
         return login;
     const QString target = Resolve(remotePath);
     const QString partial = HiddenBeside(target, kPartialSuffix);
-    const FtpResult result = SendTo(source, size, partial, progress);
+    bool dataSent = false;
+    FtpResult result = SendTo(source, size, partial, progress, &dataSent);
+    // A server that will not write over an existing file refuses a temporary file left by an
+    // earlier run: that one is ours to delete, and the send is tried once more.
+    if (!result.Ok() && !dataSent && result.reply >= 500 && !Cancelled() && source.seek(0)) {
+        DiscardQuietly(partial);
+        result = SendTo(source, size, partial, progress, &dataSent);
+    }
     if (!result.Ok()) {
         DiscardQuietly(partial);
         return result;
@@ -672,9 +701,14 @@ FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& 
         FtpResult result{FtpError::kNotReplaced, 0, why};
         result.reply = ReplyCode(m_lastReply);
         const QString reply = LastResponse().trimmed();
-        if (!reply.isEmpty())
+        if (result.reply >= 400)
             result.message += QStringLiteral("\nRéponse du serveur : ") + reply;
         return result;
+    };
+    const auto exists = [this](const QString& path) {
+        qint64 found = -1;
+        QDateTime modified;
+        return FileInfo(path, found, modified).Ok();
     };
     const QString name = VisibleName(LastComponent(target, QLatin1Char('/')));
     const QString partialName = VisibleName(LastComponent(partial, QLatin1Char('/')));
@@ -682,9 +716,16 @@ FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& 
         // Once begun, moving the versions around is finished even when a cancel comes.
         Shield shield(*this, -1);
         // A server that will not rename onto an existing file: move the live version aside,
-        // put the new one in its place, then let the old one go.
-        if (RunCommands({QStringLiteral("RNFR ") + target, QStringLiteral("RNTO ") + aside}, 2)
-                .Ok()) {
+        // put the new one in its place, then let the old one go. An old version left aside by
+        // an earlier run that stopped half-way is in the way; it goes first, but only while
+        // the live version is there.
+        const QStringList moveAside{QStringLiteral("RNFR ") + target,
+                                    QStringLiteral("RNTO ") + aside};
+        bool movedAside = RunCommands(moveAside, 2).Ok();
+        if (!movedAside && exists(aside) && exists(target) &&
+            RunCommands({QStringLiteral("DELE ") + aside}, 2).Ok())
+            movedAside = RunCommands(moveAside, 2).Ok();
+        if (movedAside) {
             if (RunCommands({QStringLiteral("RNFR ") + partial, QStringLiteral("RNTO ") + target},
                             2)
                     .Ok()) {
@@ -714,20 +755,26 @@ FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& 
     }
     // A server that refuses renames altogether: send again, straight onto the name, and keep
     // the complete copy until that succeeded.
-    if (m_cancel || !source.seek(0)) {
+    if (Cancelled() || !source.seek(0)) {
         return failed(QStringLiteral("Le serveur refuse de renommer les fichiers : la nouvelle "
                                      "version de « %1 » est sur le serveur sous le nom « %2 », "
                                      "la version en ligne est inchangée.")
                           .arg(name, partialName));
     }
-    const FtpResult direct = SendTo(source, size, target, progress);
+    bool dataSent = false;
+    const FtpResult direct = SendTo(source, size, target, progress, &dataSent);
     if (!direct.Ok()) {
-        FtpResult result = failed(QStringLiteral("Le serveur refuse de renommer les fichiers et "
-                                                 "l'envoi direct de « %1 » a échoué : le fichier "
-                                                 "en ligne peut être incomplet ; la nouvelle "
-                                                 "version complète est sur le serveur sous le nom "
-                                                 "« %2 ».")
-                                      .arg(name, partialName));
+        FtpResult result =
+            failed(dataSent ? QStringLiteral("Le serveur refuse de renommer les fichiers et "
+                                             "l'envoi direct de « %1 » a échoué : le fichier en "
+                                             "ligne peut être incomplet ; la nouvelle version "
+                                             "complète est sur le serveur sous le nom « %2 ».")
+                                  .arg(name, partialName)
+                            : QStringLiteral("Le serveur refuse de renommer les fichiers et "
+                                             "d'écrire sur « %1 » : la version en ligne est "
+                                             "inchangée ; la nouvelle version est sur le serveur "
+                                             "sous le nom « %2 ».")
+                                  .arg(name, partialName));
         result.code = direct.code;
         return result;
     }
@@ -736,7 +783,7 @@ FtpResult FtpSession::PutInPlace(QIODevice& source, qint64 size, const QString& 
 }
 
 void FtpSession::DiscardQuietly(const QString& path) {
-    Shield shield(*this, m_cancel ? kAfterCancelMs : kCleanupMs);
+    Shield shield(*this, Cancelled() ? kAfterCancelMs : kCleanupMs);
     const QStringList replies = m_lastReply;
     RunCommands({QStringLiteral("DELE ") + path}, 2);
     m_lastReply = replies; // what the user hears of is the failure, not the clean-up
@@ -744,7 +791,6 @@ void FtpSession::DiscardQuietly(const QString& path) {
 
 FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
                                const ProgressFn& progress) {
-    m_cancel = false;
     qint64 size = -1;
     QDateTime ignored;
     // The size first, so that progress can be told as a share of the file.

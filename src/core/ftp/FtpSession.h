@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftp/CancelToken.h"
 #include "ftp/FtpListParser.h"
 #include "ftp/RemoteEntry.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <curl/curl.h>
 #include <functional>
+#include <mutex>
 
 namespace kestrane {
 
@@ -119,11 +121,17 @@ public:
     QString LastResponse() const { return m_lastReply.join(QLatin1Char('\n')); }
     bool SupportsMlsd() const { return m_mlsd; }
 
-    void RequestCancel() { m_cancel = true; }
+    // The cancel that the session's operations obey: each piece of work (a job) brings its own,
+    // which nothing clears; a cancel ends the operation in progress at once and every later one
+    // before it starts. A new session has a token of its own.
+    void UseCancelToken(const CancelToken& token);
+    CancelToken CurrentCancelToken() const;
+    // Cancels the current token (from any thread).
+    void RequestCancel() { CurrentCancelToken().Cancel(); }
+    bool CancelRequested() const { return CurrentCancelToken().IsCancelled(); }
     // How long the clean-up after a cancel (deleting a temporary file, finishing a rename
     // already under way) may go on before the operation returns anyway.
     static constexpr int kAfterCancelMs = 800;
-    bool CancelRequested() const { return m_cancel; }
 
     // libcurl callbacks
     void OnReplyLine(const QString& line);
@@ -139,8 +147,9 @@ private:
     // anything is sent, then the session is logged in if it was not.
     FtpResult Begin(std::initializer_list<QStringView> names);
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
+    // Sends straight to `path`; `dataSent` tells whether any byte left before it ended.
     FtpResult SendTo(QIODevice& source, qint64 size, const QString& path,
-                     const ProgressFn& progress);
+                     const ProgressFn& progress, bool* dataSent = nullptr);
     // After the temporary file is complete and the rename onto the target was refused.
     FtpResult PutInPlace(QIODevice& source, qint64 size, const QString& target,
                          const QString& partial, const ProgressFn& progress);
@@ -165,6 +174,8 @@ private:
     // How long waits for the server lasted lately; short ones make the next wait watch first.
     static constexpr qint64 kWatchWhenAnswersWithinNs = 1'000'000;
     static constexpr qint64 kWatchForNs = 150'000;
+    // A safety bound on one wait; libcurl's own timer is normally sooner, and a cancel wakes it.
+    static constexpr long kLongestWaitMs = 1000;
     qint64 m_recentWaitNs = 0;
 
     // Replies of the operation in progress: finished replies (all lines of each), and the lines
@@ -173,7 +184,10 @@ private:
     QStringList m_partialReply;
     QStringList m_lastReply;
 
-    std::atomic<bool> m_cancel{false};
+    mutable std::mutex m_tokenLock; // the token is replaced on the worker, read from anywhere
+    CancelToken m_token;
+    std::mutex m_multiLock; // a cancel's wake-up must not meet the multi handle being replaced
+    bool Cancelled() const { return m_token.IsCancelled(); }
     // While a Shield lives, a cancel no longer stops operations at once: they get until the
     // deadline (set short when the cancel comes) to finish.
     bool m_shielded = false;

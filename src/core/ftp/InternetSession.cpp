@@ -1,156 +1,107 @@
 #include "ftp/InternetSession.h"
 
-#include "ftp/FtpControl.h"
-
 #include <QBuffer>
 #include <curl/curl.h>
 
 namespace kestrane {
 
-InternetSession::InternetSession(QObject* parent) : QObject(parent) {
-    connect(&m_client, &FtpClient::progress, this, &InternetSession::progress);
+bool InternetAvailable() {
+    return curl_version_info(CURLVERSION_NOW) != nullptr;
 }
 
 bool InternetSession::OpenInternet() {
-    // No network probe: the engine being there is enough; the connection tells the rest.
-    m_open = curl_version_info(CURLVERSION_NOW) != nullptr;
-    m_connected = false;
+    m_open = InternetAvailable();
     return m_open;
 }
 
 void InternetSession::CloseInternet() {
-    CloseConnection();
+    CancelAll();
     m_open = false;
 }
 
 void InternetSession::SetTimeouts(int connectSeconds, int stallSeconds) {
-    m_settings.connectTimeoutSeconds = connectSeconds;
-    m_settings.stallTimeoutSeconds = stallSeconds;
+    FtpSettings settings = Settings();
+    settings.connectTimeoutSeconds = connectSeconds;
+    settings.stallTimeoutSeconds = stallSeconds;
+    SetSettings(settings);
 }
 
-int InternetSession::Run(std::function<FtpResult(FtpSession&)> operation) {
-    m_client.SetSettings(m_settings);
-    const FtpClient::Outcome outcome = m_client.Run(std::move(operation));
-    m_lastResponse = outcome.response;
-    m_connected = outcome.connected;
-    return outcome.result.code;
+QString InternetSession::CurrentFtpDir() const {
+    const QString folder = CurrentFolder();
+    return folder == QLatin1String("/") ? QString() : folder;
 }
 
-bool InternetSession::Connect(const ConnectionProfile& profile) {
-    FtpSettings settings = SettingsOf(profile);
-    settings.connectTimeoutSeconds = m_settings.connectTimeoutSeconds;
-    settings.stallTimeoutSeconds = m_settings.stallTimeoutSeconds;
-    return Connect(settings);
+FtpTask* InternetSession::Task(FtpTask::Work work, QObject* owner) {
+    return Launch(new FtpTask(std::move(work)), owner);
 }
 
-bool InternetSession::Connect(const FtpSettings& settings) {
-    m_settings = settings;
-    return Run([](FtpSession& session) { return session.Connect(); }) == 0;
+FtpTask* InternetSession::Connect(const FtpSettings& settings, QObject* owner) {
+    FtpSettings wanted = settings;
+    wanted.connectTimeoutSeconds = Settings().connectTimeoutSeconds;
+    wanted.stallTimeoutSeconds = Settings().stallTimeoutSeconds;
+    SetSettings(wanted);
+    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
 }
 
-void InternetSession::CloseConnection() {
-    if (!m_connected)
-        return;
-    Run([](FtpSession& session) {
-        session.Disconnect();
-        return FtpResult{};
-    });
-    m_connected = false;
+FtpTask* InternetSession::CloseConnection(QObject* owner) {
+    return Task(
+        [](FtpSession& session, const auto&) {
+            session.Disconnect();
+            return FtpResult{};
+        },
+        owner);
 }
 
-bool InternetSession::EnsureConnection() {
-    if (m_connected && Run([](FtpSession& session) { return session.Connect(); }) == 0)
-        return true;
-    CloseConnection();
-    return Connect(m_settings);
+FtpTask* InternetSession::EnsureConnection(QObject* owner) {
+    // Connect checks a session that was logged in (NOOP) and logs in again when it is gone.
+    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
 }
 
-QString InternetSession::CurrentFtpDir() {
-    if (!m_connected)
-        return QString();
-    auto folder = std::make_shared<QString>();
-    Run([folder](FtpSession& session) {
-        *folder = session.CurrentFolder();
-        return FtpResult{};
-    });
-    return *folder == QLatin1String("/") ? QString() : *folder;
+FtpTask* InternetSession::ChangeFolder(const QString& path, QObject* owner) {
+    return Task([path](FtpSession& session, const auto&) { return session.ChangeFolder(path); },
+                owner);
 }
 
-int InternetSession::ChangeFolder(const QString& path) {
-    return Run([path](FtpSession& session) { return session.ChangeFolder(path); });
+ListJob* InternetSession::ListFolder(const QString& folder, QObject* owner) {
+    return Launch(new ListJob(folder), owner);
 }
 
-int InternetSession::ListFolder(const QString& folder, RemoteEntries& entries) {
-    auto listed = std::make_shared<RemoteEntries>();
-    const int code =
-        Run([folder, listed](FtpSession& session) { return session.List(folder, *listed); });
-    entries = *listed;
-    return code;
+FileInfoJob* InternetSession::FileSize(const QString& path, QObject* owner) {
+    return Launch(new FileInfoJob(path), owner);
 }
 
-QStringList InternetSession::ListSubfolders(const QString& folder) {
-    RemoteEntries entries;
-    QStringList names;
-    if (ListFolder(folder, entries) != 0)
-        return names;
-    for (const RemoteEntry& entry : std::as_const(entries)) {
-        if (entry.IsFolder())
-            names.append(entry.name);
-    }
-    return names;
+FtpTask* InternetSession::ReceiveFile(const QString& remotePath, const QString& localPath,
+                                      QObject* owner) {
+    return Task(
+        [remotePath, localPath](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            return session.DownloadToFile(remotePath, localPath, progress);
+        },
+        owner);
 }
 
-qint64 InternetSession::FileSize(const QString& path) {
-    auto size = std::make_shared<qint64>(-1);
-    Run([path, size](FtpSession& session) {
-        QDateTime ignored;
-        return session.FileInfo(path, *size, ignored);
-    });
-    return *size;
+FtpTask* InternetSession::SendFile(const QString& localPath, const QString& remotePath,
+                                   QObject* owner) {
+    return Task(
+        [localPath, remotePath](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            return session.Upload(localPath, remotePath, progress);
+        },
+        owner);
 }
 
-int InternetSession::ReceiveFile(const QString& remotePath, const QString& localPath) {
-    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
-    return Run([remotePath, localPath, forward](FtpSession& session) {
-        return session.DownloadToFile(remotePath, localPath, forward);
-    });
+ReadFileJob* InternetSession::ReadFile(const QString& remotePath, QObject* owner) {
+    return Launch(new ReadFileJob(remotePath), owner);
 }
 
-int InternetSession::SendFile(const QString& localPath, const QString& remotePath) {
-    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
-    return Run([localPath, remotePath, forward](FtpSession& session) {
-        return session.Upload(localPath, remotePath, forward);
-    });
-}
-
-int InternetSession::ReadFile(const QString& remotePath, QByteArray& contents) {
-    auto data = std::make_shared<QByteArray>();
-    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
-    const int code = Run([remotePath, data, forward](FtpSession& session) {
-        return session.Download(
-            remotePath,
-            [data](const char* bytes, qsizetype size) {
-                data->append(bytes, size);
-                return true;
-            },
-            forward);
-    });
-    contents = *data;
-    return code;
-}
-
-} // namespace kestrane
-
-namespace kestrane {
-
-int InternetSession::WriteFile(const QString& remotePath, const QByteArray& contents) {
-    const FtpSession::ProgressFn forward = m_client.ForwardProgress();
-    return Run([remotePath, contents, forward](FtpSession& session) {
-        QByteArray data = contents;
-        QBuffer source(&data);
-        source.open(QIODevice::ReadOnly);
-        return session.Upload(source, data.size(), remotePath, forward);
-    });
+FtpTask* InternetSession::WriteFile(const QString& remotePath, const QByteArray& contents,
+                                    QObject* owner) {
+    return Task(
+        [remotePath, contents](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            QByteArray data = contents;
+            QBuffer source(&data);
+            source.open(QIODevice::ReadOnly);
+            return session.Upload(source, data.size(), remotePath, progress);
+        },
+        owner);
 }
 
 } // namespace kestrane

@@ -1,65 +1,57 @@
 #pragma once
 
-#include "ftp/FtpClient.h"
+#include "ftp/FtpConnection.h"
+#include "ftp/FtpJobs.h"
 #include "profiles/ConnectionProfile.h"
-
-#include <QObject>
 
 namespace kestrane {
 
+// Whether the engine that reaches servers is there. There is no network probe: the connection
+// itself tells the rest.
+bool InternetAvailable();
+
 // The connection that carries the connection test, the reading of the site tree, the choice of
 // a destination and the single-file transfers. "Open" means the engine is ready; "connected"
-// means logged in to the server (`HasConnection`). Operations run off this thread; the caller's
-// event loop keeps running meanwhile.
-class InternetSession : public QObject {
+// means logged in to the server (`HasConnection`, as the last job left it). Each operation
+// starts a job owned by `owner` (deleted with it, which cancels and waits) and returns it.
+class InternetSession : public FtpConnection {
     Q_OBJECT
 public:
-    explicit InternetSession(QObject* parent = nullptr);
+    explicit InternetSession(QObject* parent = nullptr) : FtpConnection(parent) {}
 
     bool OpenInternet();
     void CloseInternet();
     bool IsOpen() const { return m_open; }
 
-    // Connects and logs in; false when the server cannot be reached or refuses the login.
-    bool Connect(const ConnectionProfile& profile);
-    bool Connect(const FtpSettings& settings);
-    bool HasConnection() const { return m_connected; }
-    void CloseConnection();
+    // Logs in; the job fails when the server cannot be reached or refuses the login.
+    FtpTask* Connect(const FtpSettings& settings, QObject* owner);
+    bool HasConnection() const { return Connected(); }
+    FtpTask* CloseConnection(QObject* owner);
     // Checks that the connection still answers, and connects again when it does not.
-    bool EnsureConnection();
+    FtpTask* EnsureConnection(QObject* owner);
 
-    // The current folder, without a trailing "/"; empty when it cannot be read.
-    QString CurrentFtpDir();
-    int ChangeFolder(const QString& path);
-    QString LastResponse() const { return m_lastResponse; }
+    // The current folder as the last job left it, without a trailing "/"; empty at the top.
+    QString CurrentFtpDir() const;
+    FtpTask* ChangeFolder(const QString& path, QObject* owner);
+    ListJob* ListFolder(const QString& folder, QObject* owner);
+    FileInfoJob* FileSize(const QString& path, QObject* owner);
+    FtpTask* ReceiveFile(const QString& remotePath, const QString& localPath, QObject* owner);
+    FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
+    ReadFileJob* ReadFile(const QString& remotePath, QObject* owner);
+    FtpTask* WriteFile(const QString& remotePath, const QByteArray& contents, QObject* owner);
 
-    int ListFolder(const QString& folder, RemoteEntries& entries);
-    QStringList ListSubfolders(const QString& folder);
-    // Size of a remote file; -1 when there is none.
-    qint64 FileSize(const QString& path);
-    // Transfers with `progress`; 0 on success.
-    int ReceiveFile(const QString& remotePath, const QString& localPath);
-    int SendFile(const QString& localPath, const QString& remotePath);
-    // A remote file read whole into memory (for viewing and editing).
-    int ReadFile(const QString& remotePath, QByteArray& contents);
-    // Writes bytes in memory as a remote file.
-    int WriteFile(const QString& remotePath, const QByteArray& contents);
-    void Cancel() { m_client.Cancel(); }
-
-    // For tests: time limits of the connection and of a stalled reply or transfer.
+    // Time limits of the connection and of a stalled reply or transfer, for the next session.
     void SetTimeouts(int connectSeconds, int stallSeconds);
 
-signals:
-    void progress(const kestrane::TransferProgress& progress);
-
 private:
-    int Run(std::function<FtpResult(FtpSession&)> operation);
+    template <typename Job> Job* Launch(Job* job, QObject* owner) {
+        job->setParent(owner);
+        Start(job);
+        return job;
+    }
+    FtpTask* Task(FtpTask::Work work, QObject* owner);
 
-    FtpClient m_client;
-    FtpSettings m_settings;
     bool m_open = false;
-    bool m_connected = false;
-    QString m_lastResponse;
 };
 
 } // namespace kestrane

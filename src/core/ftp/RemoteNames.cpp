@@ -1,5 +1,7 @@
 #include "ftp/RemoteNames.h"
 
+#include <QCryptographicHash>
+
 namespace kestrane {
 
 bool IsCommandSafe(QStringView text) {
@@ -28,7 +30,21 @@ QString VisibleName(const QString& text) {
 
 QString HiddenBeside(const QString& path, QStringView suffix) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + suffix.toString();
+    const QString name = path.mid(slash + 1);
+    QString hidden = QLatin1Char('.') + name + suffix.toString();
+    // Servers refuse names longer than 255 bytes: a long name is cut, and a digest of the whole
+    // keeps two long names that begin alike apart (and the same name gets the same one).
+    if (hidden.toUtf8().size() > kMaxNameBytes) {
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+        const QString tail = QLatin1Char('~') + digest + suffix.toString();
+        QString start = name;
+        while (!start.isEmpty() &&
+               (QLatin1Char('.') + start + tail).toUtf8().size() > kMaxNameBytes)
+            start.chop(start.size() > 1 && start.back().isLowSurrogate() ? 2 : 1);
+        hidden = QLatin1Char('.') + start + tail;
+    }
+    return path.left(slash + 1) + hidden;
 }
 
 } // namespace kestrane

@@ -15,8 +15,10 @@ bool IsCommandSafe(QStringView text);
 QString VisibleName(const QString& text);
 
 // A hidden name beside a remote file: "/www/page.html" gives "/www/.page.html" + suffix. Web
-// servers do not list names starting with a dot.
+// servers do not list names starting with a dot. A name that would pass 255 bytes is cut and
+// given a digest of the whole.
 QString HiddenBeside(const QString& path, QStringView suffix);
+inline constexpr qsizetype kMaxNameBytes = 255;
 
 // Where a file being sent waits until it is complete, and where the version it replaces waits
 // while the new one is put in its place.

@@ -59,6 +59,13 @@ bool ToWindows1252(const QString& text, QByteArray& out) {
 
 namespace {
 
+bool DecodeUtf8(QByteArrayView bytes, QString& text) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    text = decoder.decode(bytes);
+    return !decoder.hasError();
+}
+
 // UTF-16 read by hand: Qt's decoder lets an odd last byte and lone surrogates through.
 std::optional<QString> FromUtf16(QByteArrayView bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0)
@@ -86,11 +93,27 @@ std::optional<QString> DecodeFileTextStrictly(const QByteArray& bytes) {
     if (bytes.startsWith("\xFE\xFF"))
         return FromUtf16(QByteArrayView(bytes).sliced(2), true);
     const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes).sliced(skip));
-    if (!decoder.hasError())
+    const QByteArrayView body = QByteArrayView(bytes).sliced(skip);
+    QString text;
+    if (DecodeUtf8(body, text))
         return text;
-    return FromWindows1252(bytes.sliced(skip));
+    // Some lines are not UTF-8: each line is read on its own, so that a file of ours in which
+    // one line was edited with a Windows-1252 editor keeps its other lines as they were.
+    text.clear();
+    text.reserve(body.size());
+    qsizetype start = 0;
+    while (start <= body.size()) {
+        qsizetype end = body.indexOf('\n', start);
+        if (end < 0)
+            end = body.size();
+        const QByteArrayView line = body.sliced(start, end - start);
+        QString decoded;
+        text += DecodeUtf8(line, decoded) ? decoded : FromWindows1252(line.toByteArray());
+        if (end < body.size())
+            text += QLatin1Char('\n');
+        start = end + 1;
+    }
+    return text;
 }
 
 QString DecodeFileText(const QByteArray& bytes) {

@@ -8,8 +8,8 @@ namespace kestrane {
 
 // Files written by the Windows version of the program are in Windows-1252; ours are UTF-8;
 // some editors save UTF-16 with a byte-order mark. Reading accepts all three: the encoding its
-// byte-order mark names, else UTF-8 when the bytes are valid UTF-8, else Windows-1252. Nothing
-// when a UTF-16 mark is followed by bytes that are not UTF-16.
+// byte-order mark names, else UTF-8, line by line, each line that is not valid UTF-8 being
+// read as Windows-1252. Nothing when a UTF-16 mark is followed by bytes that are not UTF-16.
 std::optional<QString> DecodeFileTextStrictly(const QByteArray& bytes);
 // The same, falling back to Windows-1252 where the strict reading gives nothing.
 QString DecodeFileText(const QByteArray& bytes);

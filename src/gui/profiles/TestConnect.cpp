@@ -39,7 +39,7 @@ TestConnect::TestConnect(const FtpSettings& settings, QWidget* parent)
     resize(420, 260);
 }
 
-TestConnect::~TestConnect() = default;
+TestConnect::~TestConnect() = default; // the job goes first: cancelled and waited for
 
 FtpSettings TestConnect::SettingsFromEditor(const QString& server, const QString& login,
                                             const QString& password, const QString& port,
@@ -73,22 +73,37 @@ void TestConnect::showEvent(QShowEvent* event) {
 void TestConnect::RunTest() {
     m_running = true;
     m_text->setPlainText(QStringLiteral("Connexion à internet ...\n"));
-    bool succeeded = false;
     if (!m_session->OpenInternet()) {
         Append(QStringLiteral("Connexion à internet impossible.\n"));
-    } else {
-        Append(QStringLiteral("Connecté à internet.\n"));
-        Append(QStringLiteral("\nConnexion au site '") + m_settings.host +
-               QStringLiteral("' ...\n"));
-        if (m_session->Connect(m_settings)) {
-            Append(QStringLiteral("Connecté au site.\n"));
-            m_session->CloseConnection();
-            succeeded = true;
-        } else {
-            Append(QStringLiteral("Connexion au site impossible.\n"));
-        }
-        m_session->CloseInternet();
+        ShowOutcome(false);
+        return;
     }
+    Append(QStringLiteral("Connecté à internet.\n"));
+    Append(QStringLiteral("\nConnexion au site '") + m_settings.host + QStringLiteral("' ...\n"));
+    // The attempt logs in and out in one job, on the window's own session.
+    m_session->SetSettings(m_settings);
+    m_job.reset(new FtpTask([](FtpSession& session, const auto&) {
+        const FtpResult login = session.Connect();
+        if (login.Ok())
+            session.Disconnect();
+        return login;
+    }));
+    connect(m_job.get(), &FtpJob::finished, this, [this](const FtpResult& result) {
+        m_job.release()->deleteLater();
+        m_session->CloseInternet();
+        if (m_closeWhenDone) { // the user closed the window during the attempt
+            m_running = false;
+            reject();
+            return;
+        }
+        Append(result.Ok() ? QStringLiteral("Connecté au site.\n")
+                           : QStringLiteral("Connexion au site impossible.\n"));
+        ShowOutcome(result.Ok());
+    });
+    m_session->Start(m_job.get());
+}
+
+void TestConnect::ShowOutcome(bool succeeded) {
     Append(QStringLiteral("\n --> Le test de connexion a ") +
            (succeeded ? QStringLiteral("réussi.") : QStringLiteral("échoué")));
     m_succeeded = succeeded;
@@ -99,18 +114,29 @@ void TestConnect::RunTest() {
     m_close->setEnabled(true);
 }
 
-// The window stays while the test runs: its close button is disabled then, and so are the
-// close box and Esc.
+// While the test runs, its close button stays disabled; the close box and Esc end the attempt
+// (within a second, whatever the server does) and close the window once it has stopped.
 void TestConnect::closeEvent(QCloseEvent* event) {
-    if (m_running)
+    if (m_running) {
         event->ignore();
-    else
-        QDialog::closeEvent(event);
+        StopAndClose();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TestConnect::reject() {
-    if (!m_running)
-        QDialog::reject();
+    if (m_running) {
+        StopAndClose();
+        return;
+    }
+    QDialog::reject();
+}
+
+void TestConnect::StopAndClose() {
+    m_closeWhenDone = true;
+    if (m_job)
+        m_job->Cancel();
 }
 
 } // namespace kestrane

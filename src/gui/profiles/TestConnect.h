@@ -1,8 +1,10 @@
 #pragma once
 
-#include "ftp/FtpSession.h"
+#include "ftp/FtpJob.h"
+#include "ftp/InternetSession.h"
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QPlainTextEdit;
@@ -10,10 +12,9 @@ class QPushButton;
 
 namespace kestrane {
 
-class InternetSession;
-
 // Tries the values being edited, saved or not: opens a session of its own, connects and logs
-// in, writes each step, and shows whether it worked. Runs once, when first shown.
+// in, writes each step, and shows whether it worked. Runs once, when first shown. The close
+// box and Esc stop an attempt that takes too long.
 class TestConnect : public QDialog {
     Q_OBJECT
 public:
@@ -36,16 +37,20 @@ protected:
 
 private:
     void RunTest();
+    void ShowOutcome(bool succeeded);
+    void StopAndClose();
     void Append(const QString& text);
 
     FtpSettings m_settings;
     bool m_started = false;
     bool m_running = false;
     bool m_succeeded = false;
+    bool m_closeWhenDone = false;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_close = nullptr;
     QLabel* m_picture = nullptr;
     InternetSession* m_session = nullptr;
+    std::unique_ptr<FtpTask> m_job; // declared last: destroyed first, while the session lives
 };
 
 } // namespace kestrane

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ftp/FtpControl.h"
-#include "send/UploadRun.h"
+#include "send/UploadJob.h"
 #include "ui/ProgressBar.h"
 
 #include <QMainWindow>
@@ -78,10 +78,15 @@ public:
     void RenameProfile();
     void DeleteProfile();
 
-    // The upload run, started by the main button when files are listed.
+    // The upload run, started by the main button when files are listed. It returns at once;
+    // the run goes on in its job and the window follows it until `RunEnded`.
     void SendList();
-    bool SendFiles();
     void CancelSend();
+    bool Sending() const { return m_job != nullptr; }
+    // Ends the window's work for good: a send in progress is cancelled and waited for, the
+    // working copies go and the placement is saved. Closing the window and quitting the
+    // program both come here.
+    void ShutDown();
     // Puts the public addresses of the last run on the clipboard; from the button, says so when
     // there are none.
     void CopyAddresses(bool fromButton);
@@ -115,6 +120,8 @@ private:
     QSize FittedSize(int designedHeight);
     void FirstActivation();
     void WatchSettingsWrites();
+    void SendFiles();
+    void RunEnded();
     void ShowProgress(const RunProgress& progress);
     void SetStatus(const QString& text);
     void MainButtonClicked();
@@ -134,12 +141,12 @@ private:
     QString m_lastFile;
     QString m_selection;
     QStringList m_addresses;
-    QString m_runFailure; // why the last run stopped on a failure, in French
     FtpControl m_xFtp;
-    UploadRun* m_run = nullptr;
+    std::unique_ptr<UploadJob> m_job; // the run in progress
+    QString m_runWord;                // "du fichier" or "des fichiers", for its status texts
     qint64 m_measuredRate = 0;
     bool m_closeAfterRun = false;
-    bool m_cancelRequested = false;
+    bool m_shutDown = false;
     bool m_firstActivationDone = false;
     bool m_idle = true;
     bool m_quickBrowse = false;

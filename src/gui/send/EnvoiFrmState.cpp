@@ -41,6 +41,7 @@ constexpr int kBarGapPixels = 260 / 15;
 
 EnvoiFrm::~EnvoiFrm() {
     SetSaveFailureHandler({});
+    m_job.reset(); // cancels the run and waits for it, before the connection goes
 }
 
 // A change of setting that could not reach the disk is told, after the action that made it.
@@ -259,11 +260,6 @@ void EnvoiFrm::MainButtonClicked() {
         return;
     }
     SendList();
-    if (m_sendState == SendState::Empty) { // every file was sent
-        CopyAddresses(false);
-        if (m_autoClose)
-            close();
-    }
 }
 
 void EnvoiFrm::showEvent(QShowEvent* event) {
@@ -303,17 +299,29 @@ void EnvoiFrm::FirstActivation() {
 }
 
 void EnvoiFrm::closeEvent(QCloseEvent* event) {
-    // Closing during a send cancels it; the window closes once the run has ended.
-    if (m_sendState == SendState::Sending) {
+    // Closing during a send cancels it; the window closes once the run has ended (a cancel
+    // wins within a second).
+    if (Sending()) {
         m_closeAfterRun = true;
         CancelSend();
         event->ignore();
         return;
     }
+    ShutDown();
+    event->accept();
+}
+
+void EnvoiFrm::ShutDown() {
+    if (m_shutDown)
+        return;
+    m_shutDown = true;
+    if (m_job) {
+        m_job->Cancel();
+        m_job->Wait();
+    }
     m_timer1.stop();
     DeleteTempFiles();
     SaveWindowPlacement(QString::fromUtf16(kMainWindowSection), this);
-    event->accept();
 }
 
 // Working copies go; folders inside the working folder are left alone.

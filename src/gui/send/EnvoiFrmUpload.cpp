@@ -1,5 +1,5 @@
-// The upload run from the main window: connection, the files one by one with their progress,
-// the status texts, and the public addresses afterwards.
+// The upload run from the main window: it starts the run's job and shows what the job reports
+// (status texts, progress, rows sent or failed), then the public addresses afterwards.
 #include "app/AppPaths.h"
 #include "ftp/InternetSession.h"
 #include "journal/JournalFrm.h"
@@ -35,66 +35,42 @@ void EnvoiFrm::SendList() {
         return;
     }
     m_sendState = SendState::Sending;
-    m_cancelRequested = false;
     SetIdle(false);
-
-    InternetSession internet;
+    m_runWord =
+        m_model->rowCount() > 1 ? QStringLiteral("des fichiers") : QStringLiteral("du fichier");
     SetStatus(QStringLiteral("Connection à internet ..."));
-    if (!internet.OpenInternet()) {
+    if (!InternetAvailable()) {
         SetStatus(QStringLiteral("Connection à internet impossible."));
-    } else {
-        SetStatus(QStringLiteral("Connection au site ..."));
-        if (ConnectFTP(m_xFtp)) {
-            const QString word = m_model->rowCount() > 1 ? QStringLiteral("des fichiers")
-                                                         : QStringLiteral("du fichier");
-            SetStatus(QStringLiteral("Envoi ") + word + QStringLiteral(" en cours ..."));
-            if (SendFiles()) {
-                SetStatus(QStringLiteral("Envoi terminé."));
-                m_sendState = SendState::Empty;
-            } else {
-                SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi ") + word +
-                          QLatin1Char('.'));
-                if (!m_runFailure.isEmpty())
-                    CenteredMessageBox(this,
-                                       QStringLiteral("Erreur pendant l'envoi du fichier :\n\n") +
-                                           m_runFailure,
-                                       MsgStyle::kExclamation, windowTitle());
-            }
-        } else if (m_cancelRequested) {
-            SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi."));
-        } else {
-            SetStatus(QStringLiteral("Connection au site impossible."));
-            CenteredMessageBox(
-                this, QStringLiteral("Connection au site impossible:\n\n") + m_xFtp.LastResponse(),
-                MsgStyle::kExclamation,
-                QStringLiteral("Connexion au Site - ") + CurrentProfile().server);
-        }
-        DisConnectFTP(m_xFtp);
-        internet.CloseInternet();
+        RemoveItems(true);
+        return;
     }
-    RemoveItems(true);
-    if (m_closeAfterRun)
-        close();
+    SetStatus(QStringLiteral("Connection au site ..."));
+    SendFiles();
 }
 
-bool EnvoiFrm::SendFiles() {
+void EnvoiFrm::SendFiles() {
     m_progressLabels[0]->clear();
     m_progressLabels[1]->setText(QStringLiteral("N/A"));
     m_progressLabels[2]->setText(QStringLiteral("N/A"));
     m_addresses.clear();
-    m_runFailure.clear();
 
-    QStringList paths;
+    UploadRequest request;
+    request.profile = CurrentProfile();
+    request.totalSize = m_model->Queue().TotalSize();
+    request.correctNames = m_autoCorrect;
     for (int row = 0; row < m_model->rowCount(); ++row)
-        paths.append(m_model->Queue().At(row).FullPath());
+        request.localPaths.append(m_model->Queue().At(row).FullPath());
 
-    UploadRun run(m_xFtp, CurrentProfile(), m_autoCorrect);
-    m_run = &run;
-    connect(&run, &UploadRun::fileStarted, this, [this](int row) {
+    m_job = std::make_unique<UploadJob>(request);
+    UploadJob* job = m_job.get();
+    connect(job, &UploadJob::stageChanged, this, [this] {
+        SetStatus(QStringLiteral("Envoi ") + m_runWord + QStringLiteral(" en cours ..."));
+    });
+    connect(job, &UploadJob::fileStarted, this, [this](int row) {
         m_list->scrollTo(m_model->index(row, 0));
         m_model->SetIcon(row, SendIcon::Sending);
     });
-    connect(&run, &UploadRun::fileDone, this, [this](int row, FileOutcome outcome) {
+    connect(job, &UploadJob::fileDone, this, [this](int row, FileOutcome outcome) {
         if (outcome == FileOutcome::Sent) {
             m_model->SetIcon(row, SendIcon::Sent);
             m_model->SetSent(row, true);
@@ -102,17 +78,47 @@ bool EnvoiFrm::SendFiles() {
             m_model->SetIcon(row, SendIcon::Failed);
         }
     });
-    connect(&run, &UploadRun::progressed, this, &EnvoiFrm::ShowProgress);
-    const bool allSent = run.SendFiles(paths, m_model->Queue().TotalSize());
-    m_run = nullptr;
+    connect(job, &UploadJob::progressed, this, &EnvoiFrm::ShowProgress);
+    connect(job, &FtpJob::finished, this, &EnvoiFrm::RunEnded);
+    m_xFtp.SetSettings(SettingsOf(request.profile));
+    m_xFtp.Start(job);
+}
 
-    m_addresses = run.Addresses();
-    m_runFailure = run.Failure();
-    if (run.MeasuredRate() > 0)
-        m_measuredRate = run.MeasuredRate();
+void EnvoiFrm::RunEnded() {
+    const UploadOutcome outcome = m_job->Outcome();
+    m_job.release()->deleteLater(); // it is emitting the signal that brought us here
+    const bool complete = outcome.connected && outcome.allSent && !outcome.cancelled;
+    if (complete) {
+        SetStatus(QStringLiteral("Envoi terminé."));
+    } else if (outcome.connected || outcome.cancelled) {
+        SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi ") + m_runWord +
+                  QLatin1Char('.'));
+        if (!outcome.cancelled && !outcome.failure.isEmpty())
+            CenteredMessageBox(
+                this, QStringLiteral("Erreur pendant l'envoi du fichier :\n\n") + outcome.failure,
+                MsgStyle::kExclamation, windowTitle());
+    } else {
+        SetStatus(QStringLiteral("Connection au site impossible."));
+        CenteredMessageBox(
+            this, QStringLiteral("Connection au site impossible:\n\n") + outcome.connectResponse,
+            MsgStyle::kExclamation,
+            QStringLiteral("Connexion au Site - ") + CurrentProfile().server);
+    }
+    m_addresses = outcome.addresses;
+    if (outcome.measuredRate > 0)
+        m_measuredRate = outcome.measuredRate;
     setWindowTitle(NormalCaption());
     SaveThroughput(m_measuredRate);
-    return allSent;
+    RemoveItems(true);
+    // The clipboard and "AutoClose" follow a complete run only: a person who pressed
+    // "Annuler" never sees the window close by itself.
+    if (complete) {
+        CopyAddresses(false);
+        if (m_autoClose)
+            close();
+    }
+    if (m_closeAfterRun)
+        close();
 }
 
 void EnvoiFrm::ShowProgress(const RunProgress& progress) {
@@ -130,11 +136,8 @@ void EnvoiFrm::ShowProgress(const RunProgress& progress) {
 
 void EnvoiFrm::CancelSend() {
     SetStatus(QStringLiteral("Annulation en cours ..."));
-    m_cancelRequested = true;
-    if (m_run)
-        m_run->Cancel();
-    else
-        m_xFtp.Abort(); // still connecting
+    if (m_job)
+        m_job->Cancel();
 }
 
 void EnvoiFrm::SaveThroughput(qint64 bytesPerSecond) {

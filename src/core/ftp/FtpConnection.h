@@ -1,0 +1,68 @@
+#pragma once
+
+#include "ftp/FtpSession.h"
+
+#include <QObject>
+#include <QThread>
+#include <memory>
+#include <mutex>
+#include <set>
+
+namespace kestrane {
+
+class FtpJob;
+
+// The worker thread that carries one account's FTP session. Jobs started here run on it one
+// at a time, in the order they were started; the session stays logged in from one job to the
+// next. Destroying the connection cancels its jobs and waits for them.
+class FtpConnection : public QObject {
+    Q_OBJECT
+public:
+    explicit FtpConnection(QObject* parent = nullptr);
+    ~FtpConnection() override;
+
+    // Takes effect with the next job; a change of server or account starts a new session.
+    void SetSettings(const FtpSettings& settings);
+    const FtpSettings& Settings() const { return m_settings; }
+
+    // Queues the job. The job stays owned by the caller, who must keep it alive until it has
+    // finished (destroying it cancels it and waits).
+    void Start(FtpJob* job);
+    // Cancels every job queued or running.
+    void CancelAll();
+    // A job is queued or running.
+    bool Busy() const { return m_pending > 0; }
+
+    // After each job, what the session said last and whether it is still logged in.
+    QString LastResponse() const { return m_lastResponse; }
+    bool Connected() const { return m_connected; }
+    // The session's current folder as the last job left it.
+    QString CurrentFolder() const { return m_currentFolder; }
+
+signals:
+    void jobFinished(kestrane::FtpJob* job);
+
+protected:
+    friend class FtpJob;
+    // On this thread, as a job finishes, or goes before it could tell it did.
+    virtual void JobFinished(FtpJob& job);
+    void JobGone() { m_pending = std::max(0, m_pending - 1); }
+
+private:
+    FtpSettings m_settings;
+    bool m_settingsChanged = true;
+    std::shared_ptr<FtpSession> m_session;
+    QThread m_thread;
+    QObject* m_worker = nullptr;
+    mutable std::mutex m_jobsLock;
+    std::set<FtpJob*> m_jobs; // queued or running
+    int m_pending = 0;        // started and not yet finished
+    QString m_lastResponse;
+    bool m_connected = false;
+    QString m_currentFolder = QStringLiteral("/");
+};
+
+// Whether two settings reach the same session (server, port, login, password, mode).
+bool SameAccount(const FtpSettings& a, const FtpSettings& b);
+
+} // namespace kestrane

@@ -1,0 +1,77 @@
+#include "ftp/FtpJob.h"
+
+#include "ftp/FtpConnection.h"
+#include "ftp/FtpErrors.h"
+
+namespace kestrane {
+
+FtpJob::FtpJob(QObject* parent) : QObject(parent) {
+    qRegisterMetaType<kestrane::TransferProgress>();
+    qRegisterMetaType<kestrane::FtpResult>();
+}
+
+FtpJob::~FtpJob() {
+    Cancel();
+    Wait();
+    // A job that goes before its end was told no longer counts as pending.
+    if (m_connection && !m_finished)
+        m_connection->JobGone();
+}
+
+void FtpJob::Cancel() {
+    m_token.Cancel();
+}
+
+bool FtpJob::IsRunning() const {
+    std::lock_guard<std::mutex> locker(m_lock);
+    return m_held;
+}
+
+void FtpJob::Wait() {
+    std::unique_lock<std::mutex> locker(m_lock);
+    m_releasedChanged.wait(locker, [this] { return !m_held; });
+}
+
+FtpSession::ProgressFn FtpJob::ProgressReporter() {
+    // Called on the worker while the job is held, so the job is alive; a report still queued
+    // when the job goes is dropped with it.
+    return [this](const TransferProgress& step) {
+        QMetaObject::invokeMethod(
+            this, [this, step] { emit progress(step); }, Qt::QueuedConnection);
+    };
+}
+
+void FtpJob::Execute(FtpSession* session) {
+    FtpResult result;
+    if (m_token.IsCancelled()) {
+        // Cancelled before it started: nothing reaches the server.
+        result = {CURLE_ABORTED_BY_CALLBACK, 0, FrenchErrorText(CURLE_ABORTED_BY_CALLBACK)};
+    } else {
+        session->UseCancelToken(m_token);
+        result = Run(*session);
+        session->UseCancelToken(CancelToken()); // the session no longer wakes this job's waits
+    }
+    const After after{session->LastResponse(), session->IsConnected(), session->CurrentFolder()};
+    QMetaObject::invokeMethod(
+        this, [this, result, after] { Finish(result, after); }, Qt::QueuedConnection);
+}
+
+void FtpJob::Release() {
+    std::lock_guard<std::mutex> locker(m_lock);
+    m_held = false;
+    m_releasedChanged.notify_all();
+}
+
+void FtpJob::Finish(const FtpResult& result, const After& after) {
+    m_result = result;
+    m_lastResponse = after.response;
+    m_connectedAfter = after.connected;
+    m_currentFolder = after.currentFolder;
+    m_finished = true;
+    BeforeFinished();
+    if (m_connection)
+        m_connection->JobFinished(*this);
+    emit finished(m_result);
+}
+
+} // namespace kestrane

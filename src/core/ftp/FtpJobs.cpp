@@ -1,0 +1,46 @@
+#include "ftp/FtpJobs.h"
+
+#include "ftp/FtpErrors.h"
+
+namespace kestrane {
+
+QList<FolderEntry> ListJob::Contents() const {
+    QList<FolderEntry> contents;
+    contents.reserve(m_entries.size());
+    for (const RemoteEntry& entry : m_entries)
+        contents.append({entry.name, entry.modified, entry.size, entry.IsFolder() ? 1 : 0});
+    return contents;
+}
+
+QStringList ListJob::Subfolders() const {
+    QStringList names;
+    for (const RemoteEntry& entry : m_entries) {
+        if (entry.IsFolder())
+            names.append(entry.name);
+    }
+    return names;
+}
+
+FtpResult ReadFileJob::Run(FtpSession& session) {
+    bool tooLarge = false;
+    const FtpResult result = session.Download(
+        m_path,
+        [&](const char* data, qsizetype size) {
+            if (m_contents.size() + size > kMaxSize) {
+                tooLarge = true;
+                return false;
+            }
+            m_contents.append(data, size);
+            return true;
+        },
+        ProgressReporter());
+    if (tooLarge) {
+        m_contents.clear();
+        return {CURLE_WRITE_ERROR, 0,
+                QStringLiteral("Le fichier est trop grand pour être ouvert ici (plus de %1 Mo).")
+                    .arg(kMaxSize / (1024 * 1024))};
+    }
+    return result;
+}
+
+} // namespace kestrane

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "ftp/FtpJob.h"
+#include "profiles/ConnectionProfile.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QStringList>
+
+namespace kestrane {
+
+// What an upload run sends, and where.
+struct UploadRequest {
+    ConnectionProfile profile; // subdomain, destination and public address of the files
+    QStringList localPaths;
+    qint64 totalSize = 0; // what the run's percentage counts against
+    bool correctNames = false;
+};
+
+// What became of one file of a run.
+enum class FileOutcome { Sent, Failed, Cancelled };
+
+// Where a run stands.
+enum class UploadStage { Connecting, Sending };
+
+// Where a run stands, for the progress bars and labels.
+struct RunProgress {
+    qint64 runBytesDone = 0;
+    qint64 runTotal = 0;
+    int runPercent = 0;
+    TransferProgress file;
+    qint64 remainingSeconds = -1; // -1 while unknown
+};
+
+// What a run did, once it has finished.
+struct UploadOutcome {
+    bool connected = false;  // the login succeeded
+    bool cancelled = false;  // the user cancelled, whenever it was
+    bool allSent = false;    // every file reached its place (a cancel may have come as the
+                             // last one completed: `cancelled` says so)
+    QString connectResponse; // the server's reply when the login failed
+    QStringList addresses;   // public addresses of the files sent, in order
+    qint64 measuredRate = 0; // the last throughput above zero seen; 0 if none
+    QString failure;         // why the file that failed did, in French
+};
+
+// The whole upload run as one job: it logs in with the connection's settings, sends the files
+// one after the other, in order, into the profile's destination, stopping at the first failure
+// or cancel, records each step in the activity log, and logs out. Each file goes under a hidden
+// temporary name beside its target and reaches its own name only once complete, so a failed or
+// cancelled send never touches the version already on the site.
+class UploadJob : public FtpJob {
+    Q_OBJECT
+public:
+    explicit UploadJob(UploadRequest request, QObject* parent = nullptr);
+
+    const UploadRequest& Request() const { return m_request; }
+    // Valid once `finished` was emitted.
+    const UploadOutcome& Outcome() const { return m_outcome; }
+
+signals:
+    void stageChanged(kestrane::UploadStage stage);
+    void fileStarted(int index);
+    void fileDone(int index, kestrane::FileOutcome outcome);
+    void progressed(const kestrane::RunProgress& progress);
+
+protected:
+    FtpResult Run(FtpSession& session) override;
+    void BeforeFinished() override;
+
+private:
+    // What the worker tells this thread, in order.
+    struct Report {
+        enum class Kind { Stage, Started, Ended, Progress } kind = Kind::Progress;
+        int index = 0;
+        FileOutcome outcome = FileOutcome::Sent;
+        qint64 length = 0;
+        QString address;
+        TransferProgress progress;
+    };
+    // Called on the worker: queues a report, waking this thread only when it is not already
+    // due to read the queue.
+    void Tell(const Report& report);
+    // On this thread: handles the queued reports in order.
+    void ReadReports();
+    void OnProgress(const TransferProgress& progress);
+    // On the worker: sends the files; false when one failed or a cancel stopped the run.
+    bool SendAll(FtpSession& session);
+
+    const UploadRequest m_request;
+    UploadOutcome m_outcome; // the worker writes the run's part, this thread the rest
+
+    static constexpr qint64 kReadEveryMs = 40;
+    QMutex m_reportLock;
+    QList<Report> m_reports;
+    bool m_readPosted = false;
+    QElapsedTimer m_sinceRead;
+
+    // This thread's view of the run.
+    qint64 m_completed = 0;
+    QElapsedTimer m_clock;
+};
+
+} // namespace kestrane
+
+Q_DECLARE_METATYPE(kestrane::RunProgress)
