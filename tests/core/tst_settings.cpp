@@ -127,6 +127,10 @@ private slots:
         QTest::newRow("binary bytes")
             << QByteArray("\x00\x01\xFF\xFE\n[S]\nk=v\x00w\n\x1B\x02\n", 18) << u"S"_s << u"k"_s
             << u"v\u0000w"_s << QStringList{u"S"_s};
+        // One line edited with a Windows-1252 editor: the other lines keep their UTF-8.
+        QTest::newRow("one line not UTF-8")
+            << QByteArray("\xEF\xBB\xBF[D\xC3\xA9mo]\nk=\xE9t\xE9\n") << u"Démo"_s << u"k"_s
+            << u"été"_s << QStringList{u"Démo"_s};
         QTest::newRow("line of 1 MB")
             << (QByteArray("[S]\nbig=") + QByteArray(1 << 20, 'a') + "\nk=v\n") << u"S"_s << u"k"_s
             << u"v"_s << QStringList{u"S"_s};

@@ -36,6 +36,10 @@ QString SparseFile(const QString& path, qint64 size) {
     return path;
 }
 
+QString LastComponentOf(const QString& path) {
+    return path.section(u'/', -1);
+}
+
 QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -205,6 +209,7 @@ private slots:
     // of a failure says where the new one is.
     void replacingOnStrictServers_data() {
         QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QStringList>("leftovers"); // hidden files an earlier run left
         QTest::addColumn<bool>("existing");
         QTest::addColumn<bool>("succeeds");
         QTest::addColumn<QByteArray>("online");
@@ -212,23 +217,34 @@ private slots:
 
         const QStringList placed{u"live.html"_s};
         const QStringList kept{u".live.html.kestrane-part"_s, u"live.html"_s};
+        const QStringList none;
         QTest::newRow("renames refused, file exists")
-            << QStringList{u"--perm"_s, u"elradmwMT"_s} << true << true << QByteArray("new")
+            << QStringList{u"--perm"_s, u"elradmwMT"_s} << none << true << true << QByteArray("new")
             << placed;
-        QTest::newRow("renames refused, new file") << QStringList{u"--perm"_s, u"elradmwMT"_s}
-                                                   << false << true << QByteArray("new") << placed;
+        QTest::newRow("renames refused, new file")
+            << QStringList{u"--perm"_s, u"elradmwMT"_s} << none << false << true
+            << QByteArray("new") << placed;
         QTest::newRow("rename onto an existing name refused")
-            << QStringList{u"--no-rename-onto-existing"_s} << true << true << QByteArray("new")
+            << QStringList{u"--no-rename-onto-existing"_s} << none << true << true
+            << QByteArray("new") << placed;
+        QTest::newRow("... with an old version left aside by a killed run")
+            << QStringList{u"--no-rename-onto-existing"_s}
+            << QStringList{u".live.html.kestrane-old"_s} << true << true << QByteArray("new")
             << placed;
         QTest::newRow("temporary copy cannot be renamed")
-            << QStringList{u"--refuse-rename-from"_s, u".kestrane-part"_s} << true << false
+            << QStringList{u"--refuse-rename-from"_s, u".kestrane-part"_s} << none << true << false
             << QByteArray("old") << kept;
         QTest::newRow("no renames, no overwriting")
-            << QStringList{u"--perm"_s, u"elradmwMT"_s, u"--refuse-stor-onto-existing"_s} << true
-            << false << QByteArray("old") << kept;
+            << QStringList{u"--perm"_s, u"elradmwMT"_s, u"--refuse-stor-onto-existing"_s} << none
+            << true << false << QByteArray("old") << kept;
+        QTest::newRow("no overwriting, a temporary file left by a killed run")
+            << QStringList{u"--refuse-stor-onto-existing"_s}
+            << QStringList{u".live.html.kestrane-part"_s} << true << true << QByteArray("new")
+            << placed;
     }
     void replacingOnStrictServers() {
         QFETCH(QStringList, options);
+        QFETCH(QStringList, leftovers);
         QFETCH(bool, existing);
         QFETCH(bool, succeeds);
         QFETCH(QByteArray, online);
@@ -240,6 +256,8 @@ private slots:
         QDir().mkpath(folder);
         if (existing)
             QVERIFY(WriteFile(folder + u"/live.html"_s, "old"));
+        for (const QString& leftover : leftovers)
+            QVERIFY(WriteFile(folder + u"/"_s + leftover, "stale"));
 
         FtpSession session(Quick(server.Settings()));
         const FtpResult result = session.Upload(LocalFile("new"), u"/www/live.html"_s, {});
@@ -250,7 +268,29 @@ private slots:
             QCOMPARE(ReadFile(folder + u"/.live.html.kestrane-part"_s), QByteArray("new"));
             QVERIFY2(result.message.contains(u"« .live.html.kestrane-part »"_s),
                      qPrintable(result.message));
+            // Nothing was written over the online version, and the message says so.
+            QVERIFY2(result.message.contains(u"inchangée"_s) ||
+                         result.message.contains(u"conservée"_s),
+                     qPrintable(result.message));
         }
+    }
+
+    // A name near the servers' 255-byte limit still gets a temporary name they accept.
+    void longNamesAreSent() {
+        const QString name = QString(120, u'é') + u".html"_s; // 245 bytes
+        FtpSession session(Quick(m_pyftpd->Settings()));
+        QVERIFY2(session.Upload(LocalFile("long"), u"/"_s + name, {}).Ok(),
+                 qPrintable(session.LastResponse()));
+        QCOMPARE(ReadFile(m_pyftpd->RootPath() + u"/"_s + name), QByteArray("long"));
+
+        const QString hidden = LastComponentOf(HiddenBeside(u"/www/"_s + name, kPartialSuffix));
+        QVERIFY(hidden.toUtf8().size() <= 255);
+        QVERIFY(hidden.startsWith(u".éé"_s) && hidden.endsWith(u".kestrane-part"_s));
+        // The same name always gets the same temporary name, two names their own.
+        QCOMPARE(HiddenBeside(u"/"_s + name, kPartialSuffix),
+                 HiddenBeside(u"/"_s + name, kPartialSuffix));
+        QVERIFY(HiddenBeside(u"/"_s + name, kPartialSuffix) !=
+                HiddenBeside(u"/"_s + name + u"x"_s, kPartialSuffix));
     }
 
     // The public name holds nothing until the whole file is there, new file or not, and a

@@ -84,6 +84,34 @@ private slots:
         QVERIFY(outcome.picture);
     }
 
+    // A server that accepts and never answers: the close box and Esc end the attempt within a
+    // second instead of waiting for the thirty-second time limit.
+    void silentServerCanBeLeft_data() {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("Esc") << true;
+        QTest::newRow("close box") << false;
+    }
+    void silentServerCanBeLeft() {
+        QFETCH(bool, escape);
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        TestConnect window(TestConnect::SettingsFromEditor(
+            u"127.0.0.1"_s, u"u"_s, u"p"_s, QString::number(silent.serverPort()), true));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(300);
+        QVERIFY(window.Running());
+        QElapsedTimer clock;
+        clock.start();
+        if (escape)
+            QTest::keyClick(&window, Qt::Key_Escape);
+        else
+            window.close();
+        QTRY_VERIFY_WITH_TIMEOUT(!window.isVisible(), 3000);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+        QVERIFY(!window.Running());
+    }
+
     void portIsReadLeniently() {
         QCOMPARE(TestConnect::SettingsFromEditor(u" h "_s, u"u"_s, u"p"_s, u"abc"_s, false).port,
                  0);
