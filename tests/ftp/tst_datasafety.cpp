@@ -108,8 +108,10 @@ private slots:
         QString error;
         m_pyftpd = std::make_unique<TestFtpServer>(TestFtpServer::Kind::Pyftpdlib);
         QVERIFY2(m_pyftpd->Start(&error), qPrintable(error));
-        m_vsftpd = std::make_unique<TestFtpServer>(TestFtpServer::Kind::Vsftpd);
-        QVERIFY2(m_vsftpd->Start(&error), qPrintable(error));
+        if (TestFtpServer::Available(TestFtpServer::Kind::Vsftpd)) {
+            m_vsftpd = std::make_unique<TestFtpServer>(TestFtpServer::Kind::Vsftpd);
+            QVERIFY2(m_vsftpd->Start(&error), qPrintable(error));
+        }
     }
     void cleanupTestCase() { curl_global_cleanup(); }
 
@@ -306,6 +308,8 @@ private slots:
     void fileAppearsOnlyWhenComplete() {
         QFETCH(bool, vsftpd);
         QFETCH(bool, existing);
+        if (vsftpd && !m_vsftpd)
+            QSKIP("vsftpd needs root");
         TestFtpServer& server = vsftpd ? *m_vsftpd : *m_pyftpd;
         const QString name = u"big%1.bin"_s.arg(++m_serial);
         const QString folder = server.RootPath() + u"/site"_s;

@@ -75,6 +75,11 @@ private slots:
         QVERIFY2(m_servers[0], qPrintable(error));
     }
     void cleanupTestCase() { curl_global_cleanup(); }
+    void init() {
+        QFETCH_GLOBAL(int, kind);
+        if (!m_servers[kind])
+            QSKIP("vsftpd needs root");
+    }
 
     void initTestCase_data() {
         QTest::addColumn<int>("kind");

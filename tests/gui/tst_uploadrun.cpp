@@ -97,7 +97,12 @@ private slots:
         QTest::newRow("pyftpdlib") << 0;
         QTest::newRow("vsftpd") << 1;
     }
-    void init() { m_data = UseFreshDataFolder(); }
+    void init() {
+        QFETCH_GLOBAL(int, kind);
+        if (!m_servers[kind])
+            QSKIP("vsftpd needs root");
+        m_data = UseFreshDataFolder();
+    }
 
     void completeRun() {
         const QString target = UseServer();

@@ -3,10 +3,11 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
+#include <unistd.h>
 
 namespace {
 
-const QString kVsftpdUser = QStringLiteral("kestraneftp");
 const QString kPassword = QStringLiteral("Kes-test-42");
 constexpr int kStartTimeoutMs = 20000;
 
@@ -29,7 +30,18 @@ QString FixtureScript(TestFtpServer::Kind kind) {
 } // namespace
 
 TestFtpServer::TestFtpServer(Kind kind, QStringList options)
-    : m_kind(kind), m_options(std::move(options)) {}
+    : m_kind(kind), m_options(std::move(options)) {
+    // vsftpd serves a system user, made for this server alone and removed with it.
+    if (kind == Kind::Vsftpd)
+        m_user = QStringLiteral("kftp%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                              QLatin1Char('0'));
+    else
+        m_user = QStringLiteral("kestrane");
+}
+
+bool TestFtpServer::Available(Kind kind) {
+    return kind != Kind::Vsftpd || ::geteuid() == 0;
+}
 
 TestFtpServer::~TestFtpServer() {
     Stop();
@@ -50,6 +62,10 @@ QString TestFtpServer::KindName(Kind kind) {
 TestFtpServer::Pair TestFtpServer::StartBothKinds(QString* error) {
     Pair servers;
     for (int kind = 0; kind < 2; ++kind) {
+        if (!Available(static_cast<Kind>(kind))) {
+            qInfo("vsftpd needs root: its rows are skipped");
+            continue;
+        }
         servers[kind] = std::make_unique<TestFtpServer>(static_cast<Kind>(kind));
         if (!servers[kind]->Start(error))
             return {};
@@ -58,7 +74,7 @@ TestFtpServer::Pair TestFtpServer::StartBothKinds(QString* error) {
 }
 
 QString TestFtpServer::User() const {
-    return m_kind == Kind::Vsftpd ? kVsftpdUser : QStringLiteral("kestrane");
+    return m_user;
 }
 
 kestrane::FtpSettings TestFtpServer::Settings() const {
@@ -150,5 +166,5 @@ void TestFtpServer::GrantFilesToServer() {
     if (m_kind != Kind::Vsftpd || !m_dir)
         return;
     QProcess::execute(QStringLiteral("chown"),
-                      {QStringLiteral("-R"), kVsftpdUser + QLatin1Char(':'), RootPath()});
+                      {QStringLiteral("-R"), m_user + QLatin1Char(':'), RootPath()});
 }

@@ -26,7 +26,10 @@ public:
     TestFtpServer& operator=(const TestFtpServer&) = delete;
 
     static QString KindName(Kind kind);
-    // Starts one server of each kind, pyftpdlib first; empty with `error` set on failure.
+    // Whether this machine can run that kind (vsftpd needs root).
+    static bool Available(Kind kind);
+    // Starts one server of each kind, pyftpdlib first; empty with `error` set on failure. A
+    // kind this machine cannot run is left out (null), and the rows using it are skipped.
     using Pair = std::array<std::unique_ptr<TestFtpServer>, 2>;
     static Pair StartBothKinds(QString* error);
 
@@ -53,6 +56,7 @@ public:
 
 private:
     Kind m_kind;
+    QString m_user;
     QStringList m_options;
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
