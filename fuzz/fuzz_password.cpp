@@ -1,6 +1,6 @@
 // Stored passwords: any stored text decodes without crashing, and any password comes back
 // exactly as it was typed after being stored.
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The settings reader and writer: any file content is read without crashing; what is read
 // survives being written and read again; a value set is read back.
 #include "settings/IniDocument.h"
-#include "settings/TextEncoding.h"
+#include "text/TextEncoding.h"
 
 #include <cstdint>
 #include <cstdlib>

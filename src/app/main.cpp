@@ -1,7 +1,7 @@
 #include "QuitOnSignal.h"
+#include "SingleInstance.h"
 #include "app/AppPaths.h"
 #include "send/EnvoiFrm.h"
-#include "send/SingleInstance.h"
 
 #include <QApplication>
 #include <QLibraryInfo>

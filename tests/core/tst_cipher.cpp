@@ -1,9 +1,9 @@
 // Stored passwords: the runtime generator bit for bit, the stored form, and the printable
 // packing.
-#include "settings/Cipher.h"
-#include "settings/PasswordCodec.h"
-#include "settings/RuntimeRandom.h"
-#include "settings/TextEncoding.h"
+#include "scrambling/Cipher.h"
+#include "scrambling/PasswordCodec.h"
+#include "scrambling/RuntimeRandom.h"
+#include "text/TextEncoding.h"
 
 #include <QtTest>
 

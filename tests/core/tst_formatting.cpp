@@ -1,6 +1,6 @@
 // Sizes, durations, ages and names as the program writes them.
-#include "settings/Formatting.h"
-#include "settings/PathHelpers.h"
+#include "text/Formatting.h"
+#include "text/PathHelpers.h"
 
 #include <QtTest>
 

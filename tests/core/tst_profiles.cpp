@@ -4,7 +4,7 @@
 #include "app/AppPaths.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileEditorFields.h"
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
 #include "site/SiteCache.h"
 

@@ -1,5 +1,5 @@
 // The local time zone's offsets, names and transition dates.
-#include "settings/TimeZone.h"
+#include "timezone/TimeZone.h"
 
 #include <QtTest>
 

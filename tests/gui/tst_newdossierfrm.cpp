@@ -1,5 +1,5 @@
 // The name window: typed separators dropped, the name trimmed, cancel leaves the tag empty.
-#include "site/NewDossierFrm.h"
+#include "ui/NewDossierFrm.h"
 
 #include <QClipboard>
 #include <QGroupBox>

@@ -6,8 +6,8 @@
 #include "profiles/ConnectionProfile.h"
 #include "profiles/Parametrage.h"
 #include "send/EnvoiFrm.h"
-#include "site/NewDossierFrm.h"
 #include "ui/MessageBox.h"
+#include "ui/NewDossierFrm.h"
 
 #include <QComboBox>
 #include <QLineEdit>

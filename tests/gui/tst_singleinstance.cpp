@@ -1,10 +1,10 @@
 // One instance per data folder: later starts of the real program hand their command line to
 // the running one and end at once.
 #include "SendListNames.h"
+#include "SingleInstance.h"
 #include "TestDataFolder.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
-#include "send/SingleInstance.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/AppPaths.h"
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
 
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpListParser.h"
 #include "ftp/RemoteNames.h"
-#include "settings/PathHelpers.h"
+#include "text/PathHelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "settings/AtomicFile.h"
-#include "settings/TextEncoding.h"
+#include "text/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>

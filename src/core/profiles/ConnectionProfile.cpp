@@ -1,6 +1,6 @@
 #include "profiles/ConnectionProfile.h"
 
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
 
 namespace kestrane {

@@ -1,9 +1,9 @@
 #include "profiles/ProfileEditorFields.h"
 
 #include "profiles/ConnectionProfile.h"
-#include "settings/Formatting.h"
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
+#include "text/Formatting.h"
 
 namespace kestrane {
 

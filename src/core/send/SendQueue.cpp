@@ -1,7 +1,7 @@
 #include "send/SendQueue.h"
 
-#include "settings/Formatting.h"
-#include "settings/PathHelpers.h"
+#include "text/Formatting.h"
+#include "text/PathHelpers.h"
 
 #include <QFileInfo>
 #include <algorithm>

@@ -3,8 +3,8 @@
 #include "ftp/FtpErrors.h"
 #include "journal/ActivityLog.h"
 #include "send/UploadRules.h"
-#include "settings/Formatting.h"
-#include "settings/PathHelpers.h"
+#include "text/Formatting.h"
+#include "text/PathHelpers.h"
 
 #include <QFile>
 #include <QFileInfo>

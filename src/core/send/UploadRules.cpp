@@ -1,6 +1,6 @@
 #include "send/UploadRules.h"
 
-#include "settings/Formatting.h"
+#include "text/Formatting.h"
 
 #include <cmath>
 

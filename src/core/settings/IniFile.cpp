@@ -1,7 +1,7 @@
 #include "settings/IniFile.h"
 
 #include "settings/AtomicFile.h"
-#include "settings/TextEncoding.h"
+#include "text/TextEncoding.h"
 
 #include <QFile>
 #include <sys/stat.h>

@@ -17,6 +17,7 @@ struct SettingsStore {
     std::unique_ptr<IniFile> file;
     SaveFailureHandler onSaveFailure;
     bool lastSaveFailed = false;
+    quint64 writes = 0;
 };
 
 SettingsStore& Store() {
@@ -39,6 +40,8 @@ template <typename Change> void ChangeSettings(Change change) {
     {
         QMutexLocker locker(&store.lock);
         const bool saved = File().Change(change, &error);
+        if (saved)
+            ++store.writes;
         // A file that could not be read was told of at start-up; a write that fails is told
         // once, not again until a write succeeds.
         if (!saved && File().Problem().isEmpty() && !store.lastSaveFailed)
@@ -82,29 +85,55 @@ void SetSaveFailureHandler(SaveFailureHandler handler) {
     Store().onSaveFailure = std::move(handler);
 }
 
-void WriteSetting(const QString& section, const QString& key, const QString& value) {
+void SettingsBatch::Write(const QString& section, const QString& key, const QString& value) {
     if (section.isEmpty())
         return;
+    if (key.isEmpty())
+        m_doc.RemoveSection(section);
+    else if (value.isEmpty())
+        m_doc.RemoveKey(section, key);
+    else
+        m_doc.SetValue(section, key, StoredForm(value));
+}
+
+void SettingsBatch::WriteQuoted(const QString& section, const QString& key, const QString& value) {
+    if (section.isEmpty() || key.isEmpty())
+        return;
+    m_doc.SetValue(section, key, QLatin1Char('"') + value + QLatin1Char('"'));
+}
+
+void SettingsBatch::WriteBool(const QString& section, const QString& key, bool value) {
+    Write(section, key, value ? QStringLiteral("-1") : QStringLiteral("0"));
+}
+
+void SettingsBatch::WriteInt(const QString& section, const QString& key, qint64 value) {
+    Write(section, key, QString::number(value));
+}
+
+void SettingsBatch::RemoveSection(const QString& section) {
+    m_doc.RemoveSection(section);
+}
+
+void WriteSettings(const std::function<void(SettingsBatch&)>& changes) {
     ChangeSettings([&](IniDocument& doc) {
-        if (key.isEmpty())
-            doc.RemoveSection(section);
-        else if (value.isEmpty())
-            doc.RemoveKey(section, key);
-        else
-            doc.SetValue(section, key, StoredForm(value));
+        SettingsBatch batch(doc);
+        changes(batch);
     });
+}
+
+quint64 SettingsFileWrites() {
+    QMutexLocker locker(&Store().lock);
+    return Store().writes;
+}
+
+void WriteSetting(const QString& section, const QString& key, const QString& value) {
+    if (section.isEmpty())
+        return; // every write is already on disk
+    WriteSettings([&](SettingsBatch& batch) { batch.Write(section, key, value); });
 }
 
 void WriteQuotedSetting(const QString& section, const QString& key, const QString& value) {
-    if (section.isEmpty() || key.isEmpty())
-        return;
-    ChangeSettings([&](IniDocument& doc) {
-        doc.SetValue(section, key, QLatin1Char('"') + value + QLatin1Char('"'));
-    });
-}
-
-void ChangeSettingsAtOnce(const std::function<void(IniDocument&)>& change) {
-    ChangeSettings(change);
+    WriteSettings([&](SettingsBatch& batch) { batch.WriteQuoted(section, key, value); });
 }
 
 QString ReadSetting(const QString& section, const QString& key) {
@@ -118,7 +147,7 @@ QStringList ReadSectionNames() {
 }
 
 void WriteBoolSetting(const QString& section, const QString& key, bool value) {
-    WriteSetting(section, key, value ? QStringLiteral("-1") : QStringLiteral("0"));
+    WriteSettings([&](SettingsBatch& batch) { batch.WriteBool(section, key, value); });
 }
 
 bool ReadBoolSetting(const QString& section, const QString& key) {
@@ -126,7 +155,7 @@ bool ReadBoolSetting(const QString& section, const QString& key) {
 }
 
 void WriteIntSetting(const QString& section, const QString& key, qint64 value) {
-    WriteSetting(section, key, QString::number(value));
+    WriteSettings([&](SettingsBatch& batch) { batch.WriteInt(section, key, value); });
 }
 
 qint64 ReadIntSetting(const QString& section, const QString& key) {

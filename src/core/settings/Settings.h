@@ -27,8 +27,26 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
 // Stores the value between double quotes, so that blanks around it survive and an empty value
 // keeps the key.
 void WriteQuotedSetting(const QString& section, const QString& key, const QString& value);
-// Several changes written to the file in one replacement (a whole profile, a rename).
-void ChangeSettingsAtOnce(const std::function<void(IniDocument&)>& change);
+// Changes made together and written in one replacement of the file (a whole profile, a
+// rename): a crash leaves the file with all of them or none.
+class SettingsBatch {
+public:
+    // As WriteSetting and WriteQuotedSetting.
+    void Write(const QString& section, const QString& key, const QString& value);
+    void WriteQuoted(const QString& section, const QString& key, const QString& value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    void WriteInt(const QString& section, const QString& key, qint64 value);
+    void RemoveSection(const QString& section);
+
+private:
+    friend void WriteSettings(const std::function<void(SettingsBatch&)>& changes);
+    explicit SettingsBatch(IniDocument& doc) : m_doc(doc) {}
+    IniDocument& m_doc;
+};
+void WriteSettings(const std::function<void(SettingsBatch&)>& changes);
+
+// For tests: how many times the settings file was replaced so far.
+quint64 SettingsFileWrites();
 // The stored value without enclosing quotes; empty when the section or key is missing.
 QString ReadSetting(const QString& section, const QString& key);
 // Section names in file order.

@@ -2,9 +2,9 @@
 
 #include "journal/ActivityLog.h"
 #include "journal/JournalRows.h"
-#include "settings/Formatting.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
+#include "text/Formatting.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 

@@ -1,10 +1,10 @@
 #include "profiles/Parametrage.h"
 
 #include "profiles/TestConnect.h"
-#include "settings/Formatting.h"
-#include "settings/PathHelpers.h"
 #include "settings/Settings.h"
-#include "settings/TimeZone.h"
+#include "text/Formatting.h"
+#include "text/PathHelpers.h"
+#include "timezone/TimeZone.h"
 
 #include <QCheckBox>
 #include <QComboBox>

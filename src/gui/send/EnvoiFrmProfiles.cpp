@@ -4,8 +4,8 @@
 #include "profiles/Parametrage.h"
 #include "send/EnvoiFrm.h"
 #include "settings/Settings.h"
-#include "site/NewDossierFrm.h"
 #include "ui/MessageBox.h"
+#include "ui/NewDossierFrm.h"
 
 #include <QComboBox>
 

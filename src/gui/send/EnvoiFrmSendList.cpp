@@ -4,8 +4,8 @@
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
-#include "settings/PathHelpers.h"
 #include "settings/Settings.h"
+#include "text/PathHelpers.h"
 #include "ui/MessageBox.h"
 
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "send/UploadRules.h"
-#include "settings/Formatting.h"
 #include "settings/Settings.h"
+#include "text/Formatting.h"
 #include "ui/MessageBox.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 #include "send/SendListModel.h"
 
-#include "settings/Formatting.h"
+#include "text/Formatting.h"
 #include "ui/Icons.h"
 
 namespace kestrane {

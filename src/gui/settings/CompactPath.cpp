@@ -1,6 +1,6 @@
 #include "settings/CompactPath.h"
 
-#include "settings/PathHelpers.h"
+#include "text/PathHelpers.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "settings/Formatting.h"
+#include "text/Formatting.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "settings/PathHelpers.h"
+#include "text/PathHelpers.h"
 
-#include "settings/Formatting.h"
+#include "text/Formatting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "settings/PasswordCodec.h"
+#include "scrambling/PasswordCodec.h"
 
-#include "settings/Cipher.h"
-#include "settings/TextEncoding.h"
+#include "scrambling/Cipher.h"
+#include "text/TextEncoding.h"
 
 #include <QStringDecoder>
 #include <algorithm>

@@ -1,6 +1,6 @@
-#include "settings/Cipher.h"
+#include "scrambling/Cipher.h"
 
-#include "settings/RuntimeRandom.h"
+#include "scrambling/RuntimeRandom.h"
 
 namespace kestrane {
 

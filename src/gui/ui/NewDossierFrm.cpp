@@ -1,6 +1,6 @@
-#include "site/NewDossierFrm.h"
+#include "ui/NewDossierFrm.h"
 
-#include "settings/Formatting.h"
+#include "text/Formatting.h"
 #include "ui/Icons.h"
 
 #include <QGroupBox>

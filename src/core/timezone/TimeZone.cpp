@@ -1,4 +1,4 @@
-#include "settings/TimeZone.h"
+#include "timezone/TimeZone.h"
 
 #include <QTimeZone>
 

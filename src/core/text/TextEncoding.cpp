@@ -1,4 +1,4 @@
-#include "settings/TextEncoding.h"
+#include "text/TextEncoding.h"
 
 #include <QStringDecoder>
 #include <array>

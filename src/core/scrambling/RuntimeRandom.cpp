@@ -1,4 +1,4 @@
-#include "settings/RuntimeRandom.h"
+#include "scrambling/RuntimeRandom.h"
 
 #include <bit>
 

@@ -1,4 +1,4 @@
-#include "send/SingleInstance.h"
+#include "SingleInstance.h"
 
 #include "app/Version.h"
 
