@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileEditorFields.h"
+#include "profiles/ProfileStore.h"
 #include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
 #include "site/SiteCache.h"
@@ -132,6 +133,57 @@ private slots:
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"CryptagePW"_s), u"-1"_s);
         ConvertStoredPasswordsOnce(); // a second start changes nothing
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Password"_s), u"EC1E17637356ABB817"_s);
+    }
+
+    // A profile is saved, renamed or deleted in one replacement of the file: a crash between
+    // two writes can never leave it half written or lost.
+    void eachProfileChangeIsOneWrite() {
+        ConnectionProfile profile;
+        profile.name = u"Site"_s;
+        profile.server = u"ftp.site.fr"_s;
+        profile.login = u"moi"_s;
+        profile.password = u"secret"_s;
+        profile.description = u"une\ndeux"_s;
+        const auto writes = [] {
+            return SettingsFileWrites();
+        };
+
+        quint64 before = writes();
+        SaveProfile(profile);
+        QCOMPARE(writes(), before + 1);
+
+        before = writes();
+        ConnectionProfile renamed = profile;
+        renamed.name = u"Autre site"_s;
+        RenameStoredProfile(profile.name, renamed);
+        QCOMPARE(writes(), before + 1);
+        QVERIFY(!ListProfileNames().contains(u"Site"_s));
+        ConnectionProfile loaded;
+        loaded.name = u"Autre site"_s;
+        LoadProfile(loaded);
+        QCOMPARE(loaded.server, u"ftp.site.fr"_s);
+        QCOMPARE(loaded.password, u"secret"_s);
+        QCOMPARE(loaded.description, u"une\ndeux"_s);
+        QCOMPARE(StoredCurrentProfileName(), u"Autre site"_s);
+
+        before = writes();
+        ProfileEditorFields fields;
+        fields.server = u"ftp.neuf.fr"_s;
+        fields.login = u"lui"_s;
+        fields.password = u"p"_s;
+        SaveEditorFields(u"Autre site"_s, fields);
+        QCOMPARE(writes(), before + 1);
+
+        before = writes();
+        DeleteStoredProfile(u"Autre site"_s);
+        QCOMPARE(writes(), before + 1);
+        QCOMPARE(ListProfileNames(), QStringList{u"Profil standard"_s});
+
+        WriteFile("[A]\nPassword=\"a\"\n[B]\nPassword=\"b\"\n");
+        before = writes();
+        ConvertStoredPasswordsOnce();
+        QCOMPARE(writes(), before + 1);
+        QCOMPARE(DecodePassword(ReadSetting(u"B"_s, u"Password"_s)), u"b"_s);
     }
 
     void quotedProfileNameIsRestored() {

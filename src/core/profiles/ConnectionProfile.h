@@ -37,17 +37,6 @@ ConnectionProfile& CurrentProfile();
 QString AccountLabel(const ConnectionProfile& profile);
 QString AccountLabel();
 
-// Names of the profile sections, in file order; "Profil standard" alone when there is none.
-QStringList ListProfileNames();
-
-// The name stored as the current profile ("Profil"), "Profil standard" when none.
-QString StoredCurrentProfileName();
-
-// Reads the section named by profile.name into the other fields.
-void LoadProfile(ConnectionProfile& profile);
-// Writes "Profil" and every field, in the stored order.
-void SaveProfile(const ConnectionProfile& profile);
-
 // The description's line breaks are kept on one line as "~".
 QString EscapeDescription(const QString& description);
 QString UnescapeDescription(const QString& stored);
@@ -55,10 +44,6 @@ QString UnescapeDescription(const QString& stored);
 // "FuseauHoraire": "N/A" when the adjustment is off, else the offset.
 QString EncodeTimeZone(bool on, int offset);
 void DecodeTimeZone(const QString& stored, bool& on, int& offset);
-
-// Settings files written before passwords were scrambled are converted once: every stored
-// password is written back scrambled and "CryptagePW" is set.
-void ConvertStoredPasswordsOnce();
 
 // Why a new profile name is refused.
 enum class ProfileNameCheck { Accepted, Forbidden, Exists };

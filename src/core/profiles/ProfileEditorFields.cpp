@@ -19,26 +19,28 @@ qint64 EntryOffset(const QString& entry) {
 } // namespace
 
 void SaveEditorFields(const QString& section, const ProfileEditorFields& fields) {
-    const auto plain = [&](const char* key, const QString& value) {
-        WriteSetting(section, QLatin1String(key), TrimBlanks(value));
-    };
-    const auto quoted = [&](const char* key, const QString& value) {
-        WriteQuotedSetting(section, QLatin1String(key), value);
-    };
-    plain("Serveur", fields.server);
-    quoted("Login", TrimBlanks(fields.login));
-    quoted("Password", EncodePassword(TrimBlanks(fields.password)));
-    plain("PortFTP", fields.port);
-    plain("SDomain", fields.subdomain);
-    plain("Publique", fields.publicAddress);
-    WriteBoolSetting(section, QStringLiteral("NomComplet"), fields.fullPaths);
-    plain("Description", EscapeDescription(TrimBlanks(fields.description)));
     const QString zone = fields.timeZoneEntry == kNoAdjustment
                              ? QStringLiteral("N/A")
                              : QString::number(EntryOffset(fields.timeZoneEntry));
-    WriteSetting(section, QStringLiteral("FuseauHoraire"), zone);
-    WriteSetting(section, QStringLiteral("TransfertMode"),
-                 fields.passive ? QStringLiteral("0") : QStringLiteral("1"));
+    WriteSettings([&](SettingsBatch& batch) {
+        const auto plain = [&](const char* key, const QString& value) {
+            batch.Write(section, QLatin1String(key), TrimBlanks(value));
+        };
+        const auto quoted = [&](const char* key, const QString& value) {
+            batch.WriteQuoted(section, QLatin1String(key), value);
+        };
+        plain("Serveur", fields.server);
+        quoted("Login", TrimBlanks(fields.login));
+        quoted("Password", EncodePassword(TrimBlanks(fields.password)));
+        plain("PortFTP", fields.port);
+        plain("SDomain", fields.subdomain);
+        plain("Publique", fields.publicAddress);
+        batch.WriteBool(section, QStringLiteral("NomComplet"), fields.fullPaths);
+        plain("Description", EscapeDescription(TrimBlanks(fields.description)));
+        batch.Write(section, QStringLiteral("FuseauHoraire"), zone);
+        batch.Write(section, QStringLiteral("TransfertMode"),
+                    fields.passive ? QStringLiteral("0") : QStringLiteral("1"));
+    });
 }
 
 QStringList TimeZoneEntries() {

@@ -19,9 +19,9 @@ struct ProfileEditorFields {
     bool passive = true;
 };
 
-// Writes the edited fields to the profile's section, trimmed, in the order the editor always
-// used: server, login, password, port, subdomain, public address, full paths, description,
-// time zone, transfer mode.
+// Writes the edited fields to the profile's section in one write of the file, trimmed, in the
+// order the editor always used: server, login, password, port, subdomain, public address, full
+// paths, description, time zone, transfer mode.
 void SaveEditorFields(const QString& section, const ProfileEditorFields& fields);
 
 // "Pas d'ajustement", then "GMT-12" to "GMT-1", then "GMT+0" to "GMT+13".

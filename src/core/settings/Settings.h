@@ -28,7 +28,8 @@ void WriteSetting(const QString& section, const QString& key, const QString& val
 // keeps the key.
 void WriteQuotedSetting(const QString& section, const QString& key, const QString& value);
 // Changes made together and written in one replacement of the file (a whole profile, a
-// rename): a crash leaves the file with all of them or none.
+// rename): a crash leaves the file with all of them or none. The settings must not be read
+// while the changes are made (read what is needed first).
 class SettingsBatch {
 public:
     // As WriteSetting and WriteQuotedSetting.

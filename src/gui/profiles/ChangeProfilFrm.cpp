@@ -1,7 +1,9 @@
 #include "profiles/ChangeProfilFrm.h"
 
 #include "profiles/ConnectionProfile.h"
+#include "profiles/ProfileStore.h"
 #include "settings/CompactPath.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "ui/Icons.h"
 
@@ -112,7 +114,7 @@ void ChangeProfilFrm::showEvent(QShowEvent* event) {
 
 void ChangeProfilFrm::FillTree() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_details = ReadBoolSetting(StandardProfileName(), QStringLiteral("AffDetailProfil"));
+    m_details = ReadOption(Option::AffDetailProfil);
     ApplyPanelLayout();
 
     m_tree->clear();
@@ -179,7 +181,7 @@ void ChangeProfilFrm::ApplyPanelLayout() {
 
 void ChangeProfilFrm::ToggleDetails() {
     m_details = !m_details;
-    WriteBoolSetting(StandardProfileName(), QStringLiteral("AffDetailProfil"), m_details);
+    WriteOption(Option::AffDetailProfil, m_details);
     ApplyPanelLayout();
     if (m_details)
         ShowDetails(); // the destination is shortened to the width it now has

@@ -1,6 +1,7 @@
 #include "profiles/Parametrage.h"
 
 #include "profiles/TestConnect.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
@@ -51,7 +52,7 @@ Parametrage::Parametrage(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("Parametrage"));
     setWindowTitle(QStringLiteral("Paramétrage du Transfert"));
     BuildUi();
-    m_balloon->setChecked(ReadBoolSetting(StandardProfileName(), QStringLiteral("InfoBulles")));
+    m_balloon->setChecked(ReadOption(Option::InfoBulles));
     const CTimeZone localZone;
     m_localZone->setText(LocalZoneCaption(localZone.OffsetT()));
     m_localZone->setToolTip(localZone.NameDaylight());
@@ -291,7 +292,7 @@ bool Parametrage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Parametrage::done(int result) {
-    WriteBoolSetting(StandardProfileName(), QStringLiteral("InfoBulles"), m_balloon->isChecked());
+    WriteOption(Option::InfoBulles, m_balloon->isChecked());
     QDialog::done(result);
 }
 

@@ -2,11 +2,13 @@
 
 #include "ftp/FtpControl.h"
 #include "send/UploadJob.h"
+#include "settings/Options.h"
 #include "ui/ProgressBar.h"
 
 #include <QMainWindow>
 #include <QMap>
 #include <QTimer>
+#include <memory>
 
 class QAction;
 class QCheckBox;
@@ -17,6 +19,10 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QToolButton;
+
+namespace Ui {
+class EnvoiFrm;
+}
 
 namespace kestrane {
 
@@ -60,7 +66,7 @@ public:
 
     // Window states and options
     void SetIdle(bool idle);
-    bool IsIdle() const { return m_idle; }
+    bool IsIdle() const { return m_sendState != SendState::Sending; }
     void LoadOptions();
     void ApplyPrefPanel();
     void TogglePrefPanel();
@@ -82,7 +88,7 @@ public:
     // the run goes on in its job and the window follows it until `RunEnded`.
     void SendList();
     void CancelSend();
-    bool Sending() const { return m_job != nullptr; }
+    bool Sending() const { return m_sendState == SendState::Sending; }
     // Ends the window's work for good: a send in progress is cancelled and waited for, the
     // working copies go and the placement is saved. Closing the window and quitting the
     // program both come here.
@@ -107,15 +113,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void BuildUi();
-    void BuildMenus();
+    void FinishForm();
     void ConnectCommands();
-    QWidget* BuildProfileFrame();
-    QWidget* BuildConnectionFrame();
-    QWidget* BuildSendListFrame();
-    QWidget* BuildPreferencesFrame();
-    QWidget* BuildProgressPanel();
-    QWidget* BuildButtonRow();
 
     QSize FittedSize(int designedHeight);
     void FirstActivation();
@@ -128,7 +127,7 @@ private:
     bool CheckIsFile();
     // The paths whose file names may reach the server; says which were refused.
     QStringList WithoutUnsendableNames(const QStringList& paths);
-    void SetOption(const char* key, bool value);
+    void SetOption(Option option, bool value);
     void FillProfileList(const QString& wanted);
     // Asks for a profile name; empty when cancelled or refused (the message already shown).
     QString AskProfileName(const QString& title, const QString& current);
@@ -137,6 +136,7 @@ private:
     int CurrentRow() const;
     void SelectRow(int row);
 
+    std::unique_ptr<::Ui::EnvoiFrm> m_ui;
     QString m_commandLine;
     QString m_lastFile;
     QString m_selection;
@@ -148,40 +148,19 @@ private:
     bool m_closeAfterRun = false;
     bool m_shutDown = false;
     bool m_firstActivationDone = false;
-    bool m_idle = true;
     bool m_quickBrowse = false;
     bool m_fillingProfiles = false;
+    // What the list holds and whether a send runs: the main button, the commands and the
+    // progress lines follow it.
     SendState m_sendState = SendState::Empty;
-
-    // Options
-    bool m_avantPlan = false;
-    bool m_maskPref = false;
-    bool m_autoFtp = false;
-    bool m_autoCorrect = false;
-    bool m_autoClose = false;
-    bool m_copyClip = false;
+    OptionValues m_options;
     qint64 m_debitStd = 0;
 
     SendListModel* m_model = nullptr;
-    SendListView* m_list = nullptr;
     QTimer m_timer1;
-    QComboBox* m_profiles = nullptr;
-    QLineEdit* m_account = nullptr;
-    QLineEdit* m_destination = nullptr;
-    QLabel* m_totals = nullptr;
-    QGroupBox* m_prefFrame = nullptr;
-    QGroupBox* m_connectionFrame = nullptr;
-    QWidget* m_progressPanel = nullptr;
-    QCheckBox* m_avantPlanChk = nullptr;
-    QCheckBox* m_autoFtpChk = nullptr;
-    QCheckBox* m_autoCorrectChk = nullptr;
-    QCheckBox* m_autoCloseChk = nullptr;
-    QCheckBox* m_copyClipChk = nullptr;
-    QLabel* m_majImg = nullptr;
     QList<QLabel*> m_titleLabels;
     QList<QLabel*> m_progressLabels;
-    QMap<int, QToolButton*> m_buttons;   // Bouton(1..14)
-    QPushButton* m_mainButton = nullptr; // Bouton(0)
+    QMap<int, QToolButton*> m_buttons; // Bouton(1..14)
     QList<QMenu*> m_menus;
     QMap<QString, QAction*> m_actions; // by object name: MenuF0, MenuL3, ...
     ProgressBarHandle m_fileBar;

@@ -2,10 +2,12 @@
 #include "profiles/ChangeProfilFrm.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/Parametrage.h"
+#include "profiles/ProfileStore.h"
 #include "send/EnvoiFrm.h"
 #include "settings/Settings.h"
 #include "ui/MessageBox.h"
 #include "ui/NewDossierFrm.h"
+#include "ui_EnvoiFrm.h"
 
 #include <QComboBox>
 
@@ -30,8 +32,8 @@ bool RefusedForStandardProfile(QWidget* owner, const QString& title, const char*
 void EnvoiFrm::ChooseProfile() {
     m_selection = CurrentProfile().name;
     QStringList names;
-    for (int i = 0; i < m_profiles->count(); ++i)
-        names.append(m_profiles->itemText(i));
+    for (int i = 0; i < m_ui->ProfilCb->count(); ++i)
+        names.append(m_ui->ProfilCb->itemText(i));
     ChangeProfilFrm chooser(names, m_selection, this);
     RunModal(&chooser);
     if (!chooser.Tag().isEmpty()) {
@@ -63,8 +65,8 @@ QString EnvoiFrm::AskProfileName(const QString& title, const QString& current) {
     if (name == current)
         return name;
     QStringList listed;
-    for (int i = 0; i < m_profiles->count(); ++i)
-        listed.append(m_profiles->itemText(i));
+    for (int i = 0; i < m_ui->ProfilCb->count(); ++i)
+        listed.append(m_ui->ProfilCb->itemText(i));
     switch (CheckProfileName(name, listed)) {
     case ProfileNameCheck::Forbidden:
         CenteredMessageBox(this, QStringLiteral("Nom de profil interdit !"), MsgStyle::kInformation,
@@ -102,9 +104,9 @@ void EnvoiFrm::RenameProfile() {
     const QString name = AskProfileName(title, profile.name);
     if (name.isEmpty() || name == profile.name)
         return;
-    WriteSetting(profile.name, QString(), QString());
+    const QString oldName = profile.name;
     profile.name = name;
-    SaveProfile(profile);
+    RenameStoredProfile(oldName, profile);
     FillProfileList(name);
     ShowProfile();
 }
@@ -120,7 +122,7 @@ void EnvoiFrm::DeleteProfile() {
                                           MsgStyle::kOkCancel | MsgStyle::kQuestion, title);
     if (answer != MsgResult::kOk)
         return;
-    WriteSetting(profile.name, QString(), QString());
+    DeleteStoredProfile(profile.name);
     profile.name.clear();
     LoadOptions();
 }

@@ -7,6 +7,7 @@
 #include "settings/Settings.h"
 #include "text/PathHelpers.h"
 #include "ui/MessageBox.h"
+#include "ui_EnvoiFrm.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -86,7 +87,7 @@ void EnvoiFrm::CompleteAdd() {
     UpdateTotals();
     m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
     SetIdle(true);
-    if (m_autoFtp && m_sendState == SendState::Files)
+    if (m_options.Get(Option::AutoFtp) && m_sendState == SendState::Files)
         MainButtonClicked();
 }
 
@@ -110,7 +111,7 @@ void EnvoiFrm::AddDroppedPaths(const QStringList& paths) {
             accepted.append(path);
     }
     AddImmediately(accepted);
-    if (m_model->rowCount() > 0 && m_autoFtp)
+    if (m_model->rowCount() > 0 && m_options.Get(Option::AutoFtp))
         MainButtonClicked();
 }
 
@@ -152,7 +153,7 @@ void EnvoiFrm::ReceiveHandOver(const QString& text) {
 void EnvoiFrm::PickFiles() {
     QString folder = ParentPath(m_lastFile, LocalSeparator());
     if (m_lastFile.isEmpty())
-        folder = ReadSetting(StandardProfileName(), QStringLiteral("DossierUL"));
+        folder = ReadFolderOption(FolderOption::Upload);
     if (folder.isEmpty())
         folder = DocumentsFolder();
 
@@ -170,15 +171,14 @@ void EnvoiFrm::PickFiles() {
     AddImmediately(chosen);
     // The files picked at once all come from one folder.
     if (!m_lastFile.isEmpty())
-        WriteSetting(StandardProfileName(), QStringLiteral("DossierUL"),
-                     ParentPath(m_lastFile, LocalSeparator()));
-    if (m_model->rowCount() > 0 && m_autoFtp)
+        WriteFolderOption(FolderOption::Upload, ParentPath(m_lastFile, LocalSeparator()));
+    if (m_model->rowCount() > 0 && m_options.Get(Option::AutoFtp))
         MainButtonClicked();
 }
 
 QList<int> EnvoiFrm::SelectedRows() const {
     QList<int> rows;
-    for (const QModelIndex& index : m_list->selectionModel()->selectedRows())
+    for (const QModelIndex& index : m_ui->ListFtp->selectionModel()->selectedRows())
         rows.append(index.row());
     return rows;
 }
@@ -187,17 +187,17 @@ int EnvoiFrm::CurrentRow() const {
     const QList<int> rows = SelectedRows();
     if (rows.size() == 1)
         return rows.first();
-    const QModelIndex current = m_list->currentIndex();
-    return current.isValid() && m_list->selectionModel()->isRowSelected(current.row())
+    const QModelIndex current = m_ui->ListFtp->currentIndex();
+    return current.isValid() && m_ui->ListFtp->selectionModel()->isRowSelected(current.row())
                ? current.row()
                : -1;
 }
 
 void EnvoiFrm::SelectRow(int row) {
     const QModelIndex index = m_model->index(row, 0);
-    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
-                                                         QItemSelectionModel::Rows);
-    m_list->scrollTo(index);
+    m_ui->ListFtp->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
+    m_ui->ListFtp->scrollTo(index);
 }
 
 void EnvoiFrm::RemoveItems(bool sentOnly) {
@@ -268,7 +268,8 @@ void EnvoiFrm::MoveItem(int mode) {
 }
 
 void EnvoiFrm::UpdateTotals() {
-    m_totals->setText(TotalsText(m_model->rowCount(), m_model->Queue().TotalSize(), m_debitStd));
+    m_ui->PanListFtp->setText(
+        TotalsText(m_model->rowCount(), m_model->Queue().TotalSize(), m_debitStd));
 }
 
 } // namespace kestrane

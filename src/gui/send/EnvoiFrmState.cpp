@@ -1,6 +1,7 @@
 // The main window's states, options, start-up and shut-down.
 #include "app/AppPaths.h"
 #include "profiles/ConnectionProfile.h"
+#include "profiles/ProfileStore.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
@@ -11,6 +12,7 @@
 #include "site/SiteCache.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui_EnvoiFrm.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -64,32 +66,17 @@ void EnvoiFrm::RestorePlacement() {
     KeepInWorkArea(this);
 }
 
-void EnvoiFrm::SetOption(const char* key, bool value) {
-    WriteBoolSetting(StandardProfileName(), QLatin1String(key), value);
-    const QByteArrayView name(key);
-    if (name == "AvantPlan") {
-        m_avantPlan = value;
+void EnvoiFrm::SetOption(Option option, bool value) {
+    WriteOption(option, value);
+    m_options.Set(option, value);
+    if (option == Option::AvantPlan)
         SetOnTop(this, value);
-    } else if (name == "AutoFtp") {
-        m_autoFtp = value;
-    } else if (name == "AutoCorrect") {
-        m_autoCorrect = value;
-    } else if (name == "AutoClose") {
-        m_autoClose = value;
-    } else if (name == "CopyClip") {
-        m_copyClip = value;
-    }
 }
 
 void EnvoiFrm::LoadOptions() {
-    m_avantPlan = ReadIntSetting(StandardProfileName(), QStringLiteral("AvantPlan")) == -1;
-    SetOnTop(this, m_avantPlan);
-    m_maskPref = ReadBoolSetting(StandardProfileName(), QStringLiteral("MaskPref"));
-    m_autoFtp = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoFtp"));
-    m_autoCorrect = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoCorrect"));
-    m_autoClose = ReadBoolSetting(StandardProfileName(), QStringLiteral("AutoClose"));
-    m_copyClip = ReadBoolSetting(StandardProfileName(), QStringLiteral("CopyClip"));
-    m_debitStd = ReadIntSetting(StandardProfileName(), QStringLiteral("DebitStd"));
+    m_options = OptionValues::Read();
+    SetOnTop(this, m_options.Get(Option::AvantPlan));
+    m_debitStd = ReadStandardRate();
     ApplyPrefPanel();
 
     ConvertStoredPasswordsOnce();
@@ -107,24 +94,24 @@ void EnvoiFrm::LoadOptions() {
 void EnvoiFrm::FillProfileList(const QString& wanted) {
     const QStringList names = ListProfileNames();
     m_fillingProfiles = true;
-    m_profiles->clear();
-    m_profiles->addItems(names);
+    m_ui->ProfilCb->clear();
+    m_ui->ProfilCb->addItems(names);
     const qsizetype index = names.indexOf(wanted);
-    m_profiles->setCurrentIndex(index >= 0 ? static_cast<int>(index) : 0);
+    m_ui->ProfilCb->setCurrentIndex(index >= 0 ? static_cast<int>(index) : 0);
     m_fillingProfiles = false;
-    SelectProfile(m_profiles->currentText());
+    SelectProfile(m_ui->ProfilCb->currentText());
 }
 
 void EnvoiFrm::ShowProfile() {
     const ConnectionProfile& profile = CurrentProfile();
-    m_account->setText(AccountLabel(profile));
-    ShowCompactPath(m_destination, profile.destination, true);
-    m_avantPlanChk->setChecked(m_avantPlan);
-    m_autoFtpChk->setChecked(m_autoFtp);
-    m_autoCorrectChk->setChecked(m_autoCorrect);
-    m_autoCloseChk->setChecked(m_autoClose);
-    m_copyClipChk->setChecked(m_copyClip);
-    m_buttons[14]->setEnabled(m_idle && SiteCacheExists());
+    m_ui->Txt0->setText(AccountLabel(profile));
+    ShowCompactPath(m_ui->Txt1, profile.destination, true);
+    m_ui->AvantPlanChk->setChecked(m_options.Get(Option::AvantPlan));
+    m_ui->AutoFtpChk->setChecked(m_options.Get(Option::AutoFtp));
+    m_ui->AutoCorrectChk->setChecked(m_options.Get(Option::AutoCorrect));
+    m_ui->AutoCloseChk->setChecked(m_options.Get(Option::AutoClose));
+    m_ui->CopyClipChk->setChecked(m_options.Get(Option::CopyClip));
+    m_buttons[14]->setEnabled(IsIdle() && SiteCacheExists());
 }
 
 void EnvoiFrm::SelectProfile(const QString& name) {
@@ -133,35 +120,35 @@ void EnvoiFrm::SelectProfile(const QString& name) {
         return;
     profile = ConnectionProfile{};
     profile.name = name;
-    WriteSetting(StandardProfileName(), QStringLiteral("Profil"), name);
+    StoreCurrentProfileName(name);
     LoadProfile(profile);
     ShowProfile();
     m_fillingProfiles = true;
-    m_profiles->setCurrentText(name);
+    m_ui->ProfilCb->setCurrentText(name);
     m_fillingProfiles = false;
 }
 
 // The window has its designed size, or the size its captions need when the desktop's font is
 // larger than the one it was designed for; it keeps room for the progress lines of a send.
 QSize EnvoiFrm::FittedSize(int designedHeight) {
-    const bool progressHidden = m_progressPanel->isHidden();
-    m_progressPanel->setVisible(true);
+    const bool progressHidden = m_ui->ProgressPanel->isHidden();
+    m_ui->ProgressPanel->setVisible(true);
     const QSize needed = minimumSizeHint();
-    m_progressPanel->setHidden(progressHidden);
+    m_ui->ProgressPanel->setHidden(progressHidden);
     return {std::max(kWidth, needed.width()), std::max(designedHeight, needed.height())};
 }
 
 void EnvoiFrm::ApplyPrefPanel() {
     QToolButton* toggle = m_buttons[11];
-    if (m_maskPref) {
+    if (m_options.Get(Option::MaskPref)) {
         toggle->setText(QStringLiteral("&Afficher les préférences"));
         toggle->setIcon(ThemeIcon("go-down", QStyle::SP_TitleBarUnshadeButton));
-        m_prefFrame->hide();
+        m_ui->Cadre2->hide();
         setFixedSize(FittedSize(kHeightWithoutPreferences));
     } else {
         toggle->setText(QStringLiteral("M&asquer les préférences"));
         toggle->setIcon(ThemeIcon("go-up", QStyle::SP_TitleBarShadeButton));
-        m_prefFrame->show();
+        m_ui->Cadre2->show();
         setFixedSize(FittedSize(kHeightWithPreferences));
         if (isVisible())
             KeepInWorkArea(this);
@@ -169,8 +156,7 @@ void EnvoiFrm::ApplyPrefPanel() {
 }
 
 void EnvoiFrm::TogglePrefPanel() {
-    m_maskPref = !m_maskPref;
-    WriteBoolSetting(StandardProfileName(), QStringLiteral("MaskPref"), m_maskPref);
+    SetOption(Option::MaskPref, !m_options.Get(Option::MaskPref));
     ApplyPrefPanel();
 }
 
@@ -187,28 +173,27 @@ void EnvoiFrm::SetOnTop(QWidget* window, bool onTop) {
 }
 
 int EnvoiFrm::RunModal(QDialog* window) {
-    if (m_avantPlan)
+    if (m_options.Get(Option::AvantPlan))
         SetOnTop(this, false);
     const int result = window->exec();
-    if (m_avantPlan)
+    if (m_options.Get(Option::AvantPlan))
         SetOnTop(this, true);
     return result;
 }
 
 void EnvoiFrm::SetIdle(bool idle) {
-    m_idle = idle;
     if (idle && m_sendState != SendState::Empty) {
-        m_mainButton->setText(QStringLiteral("&Envoyer"));
-        m_mainButton->setIcon(ThemeIcon("document-send", QStyle::SP_ArrowUp));
+        m_ui->Bouton0->setText(QStringLiteral("&Envoyer"));
+        m_ui->Bouton0->setIcon(ThemeIcon("document-send", QStyle::SP_ArrowUp));
     } else if (idle) {
-        m_mainButton->setText(QStringLiteral("&Fermer"));
-        m_mainButton->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCloseButton));
+        m_ui->Bouton0->setText(QStringLiteral("&Fermer"));
+        m_ui->Bouton0->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCloseButton));
     } else {
-        m_mainButton->setText(QStringLiteral("&Annuler"));
-        m_mainButton->setIcon(ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+        m_ui->Bouton0->setText(QStringLiteral("&Annuler"));
+        m_ui->Bouton0->setIcon(ThemeIcon("process-stop", QStyle::SP_BrowserStop));
     }
-    if (m_majImg->property("tag").toString() == QLatin1String("1"))
-        m_majImg->setVisible(idle);
+    if (m_ui->MajImg->property("tag").toString() == QLatin1String("1"))
+        m_ui->MajImg->setVisible(idle);
 
     for (QMenu* menu : m_menus)
         menu->menuAction()->setEnabled(idle);
@@ -217,9 +202,9 @@ void EnvoiFrm::SetIdle(bool idle) {
         action->setEnabled(idle);
     if (idle) {
         UpdateListMenu();
-        m_actions[QStringLiteral("MenuA6")]->setEnabled(m_majImg->isVisible());
+        m_actions[QStringLiteral("MenuA6")]->setEnabled(m_ui->MajImg->isVisible());
     }
-    m_profiles->setEnabled(idle);
+    m_ui->ProfilCb->setEnabled(idle);
     for (const int i : {1, 2, 4, 5, 6, 7, 10, 12, 13})
         m_buttons[i]->setEnabled(idle);
     for (const int i : {3, 9, 11})
@@ -227,8 +212,8 @@ void EnvoiFrm::SetIdle(bool idle) {
     m_buttons[14]->setEnabled(idle && SiteCacheExists());
 
     if (!idle) {
-        m_mainButton->setFocus(); // the other commands are disabled
-        m_progressPanel->show();
+        m_ui->Bouton0->setFocus(); // the other commands are disabled
+        m_ui->ProgressPanel->show();
         for (QLabel* label : std::as_const(m_progressLabels))
             label->clear();
         layout()->activate();
@@ -239,19 +224,19 @@ void EnvoiFrm::SetIdle(bool idle) {
         DestroyProgressBar(m_fileBar);
         DestroyProgressBar(m_totalBar);
         m_fileBar = CreateProgressBar(centralWidget(), 8, barTop(m_titleLabels[3]),
-                                      m_connectionFrame->width(), QColor(0, 205, 0));
-        m_totalBar = CreateProgressBar(centralWidget(), 8, barTop(m_titleLabels[0]),
-                                       m_connectionFrame->width());
+                                      m_ui->Cadre1->width(), QColor(0, 205, 0));
+        m_totalBar =
+            CreateProgressBar(centralWidget(), 8, barTop(m_titleLabels[0]), m_ui->Cadre1->width());
     } else {
         DestroyProgressBar(m_fileBar);
         DestroyProgressBar(m_totalBar);
-        m_progressPanel->hide();
+        m_ui->ProgressPanel->hide();
     }
-    m_list->SetDropsAllowed(idle);
+    m_ui->ListFtp->SetDropsAllowed(idle);
 }
 
 void EnvoiFrm::MainButtonClicked() {
-    if (!m_idle) {
+    if (Sending()) {
         CancelSend();
         return;
     }

@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "text/Formatting.h"
 #include "ui/MessageBox.h"
+#include "ui_EnvoiFrm.h"
 
 #include <QClipboard>
 #include <QFileInfo>
@@ -57,7 +58,7 @@ void EnvoiFrm::SendFiles() {
     UploadRequest request;
     request.profile = CurrentProfile();
     request.totalSize = m_model->Queue().TotalSize();
-    request.correctNames = m_autoCorrect;
+    request.correctNames = m_options.Get(Option::AutoCorrect);
     for (int row = 0; row < m_model->rowCount(); ++row)
         request.localPaths.append(m_model->Queue().At(row).FullPath());
 
@@ -67,7 +68,7 @@ void EnvoiFrm::SendFiles() {
         SetStatus(QStringLiteral("Envoi ") + m_runWord + QStringLiteral(" en cours ..."));
     });
     connect(job, &UploadJob::fileStarted, this, [this](int row) {
-        m_list->scrollTo(m_model->index(row, 0));
+        m_ui->ListFtp->scrollTo(m_model->index(row, 0));
         m_model->SetIcon(row, SendIcon::Sending);
     });
     connect(job, &UploadJob::fileDone, this, [this](int row, FileOutcome outcome) {
@@ -114,7 +115,7 @@ void EnvoiFrm::RunEnded() {
     // "Annuler" never sees the window close by itself.
     if (complete) {
         CopyAddresses(false);
-        if (m_autoClose)
+        if (m_options.Get(Option::AutoClose))
             close();
     }
     if (m_closeAfterRun)
@@ -144,7 +145,7 @@ void EnvoiFrm::SaveThroughput(qint64 bytesPerSecond) {
     if (bytesPerSecond <= 0)
         return;
     m_debitStd = bytesPerSecond;
-    WriteIntSetting(StandardProfileName(), QStringLiteral("DebitStd"), bytesPerSecond);
+    WriteStandardRate(bytesPerSecond);
 }
 
 void EnvoiFrm::CopyAddresses(bool fromButton) {

@@ -1,0 +1,73 @@
+#include "settings/Options.h"
+
+#include "profiles/ConnectionProfile.h"
+#include "settings/Settings.h"
+
+namespace kestrane {
+
+QString OptionKey(Option option) {
+    switch (option) {
+    case Option::AvantPlan:
+        return QStringLiteral("AvantPlan");
+    case Option::MaskPref:
+        return QStringLiteral("MaskPref");
+    case Option::AutoFtp:
+        return QStringLiteral("AutoFtp");
+    case Option::AutoCorrect:
+        return QStringLiteral("AutoCorrect");
+    case Option::AutoClose:
+        return QStringLiteral("AutoClose");
+    case Option::CopyClip:
+        return QStringLiteral("CopyClip");
+    case Option::CryptagePW:
+        return QStringLiteral("CryptagePW");
+    case Option::InfoBulles:
+        return QStringLiteral("InfoBulles");
+    case Option::AffDetailProfil:
+        return QStringLiteral("AffDetailProfil");
+    case Option::AutoCloseDL:
+        return QStringLiteral("AutoCloseDL");
+    }
+    return QString();
+}
+
+QString OptionKey(FolderOption option) {
+    return option == FolderOption::Upload ? QStringLiteral("DossierUL")
+                                          : QStringLiteral("DossierDL");
+}
+
+OptionValues OptionValues::Read() {
+    OptionValues values;
+    for (int i = 0; i < kOptionCount; ++i)
+        values.Set(static_cast<Option>(i), ReadOption(static_cast<Option>(i)));
+    return values;
+}
+
+bool ReadOption(Option option) {
+    const qint64 value = ReadIntSetting(StandardProfileName(), OptionKey(option));
+    // The window stays on top only for exactly -1, as the program always read it.
+    return option == Option::AvantPlan ? value == -1 : value != 0;
+}
+
+void WriteOption(Option option, bool value) {
+    WriteBoolSetting(StandardProfileName(), OptionKey(option), value);
+}
+
+qint64 ReadStandardRate() {
+    return ReadIntSetting(StandardProfileName(), QStringLiteral("DebitStd"));
+}
+
+void WriteStandardRate(qint64 bytesPerSecond) {
+    if (bytesPerSecond > 0)
+        WriteIntSetting(StandardProfileName(), QStringLiteral("DebitStd"), bytesPerSecond);
+}
+
+QString ReadFolderOption(FolderOption option) {
+    return ReadSetting(StandardProfileName(), OptionKey(option));
+}
+
+void WriteFolderOption(FolderOption option, const QString& folder) {
+    WriteSetting(StandardProfileName(), OptionKey(option), folder);
+}
+
+} // namespace kestrane
