@@ -1,6 +1,7 @@
 // Lists a tree of 20 x 10 x 10 folders (2,221 with the top) breadth-first over one session, on
-// vsftpd and on pyftpdlib started on 127.0.0.1, and times lftp's "find" on the same tree in the
-// same run. Needs root (vsftpd runs as a system user).
+// vsftpd and on pyftpdlib started on 127.0.0.1, and a tree of 5 x 10 x 10 (556) on pyftpdlib
+// answering every command 10 ms late (a distant server), and times lftp's "find" on the same
+// tree in the same run. Needs root (vsftpd runs as a system user).
 // Run: build/.../bench/bench_listing
 #include "TestFtpServer.h"
 #include "ftp/FtpSession.h"
@@ -16,9 +17,9 @@ using namespace kestrane;
 
 namespace {
 
-int MakeTree(const QString& root) {
+int MakeTree(const QString& root, int top) {
     int folders = 1;
-    for (int a = 0; a < 20; ++a) {
+    for (int a = 0; a < top; ++a) {
         for (int b = 0; b < 10; ++b) {
             for (int c = 0; c < 10; ++c) {
                 QDir().mkpath(QStringLiteral("%1/d%2/e%3/f%4").arg(root).arg(a).arg(b).arg(c));
@@ -78,21 +79,32 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
-    for (const auto kind : {TestFtpServer::Kind::Vsftpd, TestFtpServer::Kind::Pyftpdlib}) {
-        TestFtpServer server(kind);
+    struct Case {
+        TestFtpServer::Kind kind;
+        QStringList options;
+        int top;
+        const char* name;
+    };
+    const Case cases[] = {{TestFtpServer::Kind::Vsftpd, {}, 20, "vsftpd"},
+                          {TestFtpServer::Kind::Pyftpdlib, {}, 20, "pyftpdlib"},
+                          {TestFtpServer::Kind::Pyftpdlib,
+                           {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")},
+                           5,
+                           "pyftpdlib, replies 10 ms late"}};
+    for (const Case& c : cases) {
+        TestFtpServer server(c.kind, c.options);
         QString error;
-        // The tree is made before the server starts, so that vsftpd's user is given it at once.
         if (!server.Start(&error)) {
             out << error << '\n';
             return 1;
         }
-        const int made = MakeTree(server.RootPath());
+        const int made = MakeTree(server.RootPath(), c.top);
         server.GrantFilesToServer();
         qint64 ours = 0;
         const int seen = ListTree(server, ours);
         const qint64 lftp = TimeLftp(server);
-        out << TestFtpServer::KindName(kind) << ": " << seen << " of " << made
-            << " folders listed in " << ours << " ms; lftp find " << lftp << " ms; ratio "
+        out << c.name << ": " << seen << " of " << made << " folders listed in " << ours
+            << " ms; lftp find " << lftp << " ms; ratio "
             << (lftp > 0 ? QString::number(double(ours) / double(lftp), 'f', 2)
                          : QStringLiteral("n/a"))
             << '\n';

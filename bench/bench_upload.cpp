@@ -1,8 +1,9 @@
 // The upload run's own logic (UploadJob on FtpControl, log entries included) against vsftpd on
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
-// figures. Needs root (vsftpd runs as a system user).
-// Run: build/.../bench/bench_upload [rounds] [a|b]   (a or b: that case only)
+// figures; (c) 100 files of 4 KiB to pyftpdlib answering every command 10 ms late (a distant
+// server), compared with lftp's mput. Needs root (vsftpd runs as a system user).
+// Run: build/.../bench/bench_upload [rounds] [a|b|c]   (a, b or c: that case only)
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
@@ -26,6 +27,25 @@ namespace {
 qint64 Median(QList<qint64> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// lftp's mput; with `safe`, lftp too sends each file under a temporary name and renames it, as
+// Kestrane always does.
+qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QString& files,
+                   bool safe = false) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess lftp;
+    lftp.start(QStringLiteral("lftp"),
+               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+                QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
+                               "set xfer:use-temp-file %3; mput -O %1 %2; quit")
+                    .arg(folder, files, safe ? QStringLiteral("yes") : QStringLiteral("no")),
+                server.Host()});
+    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
 }
 
 qint64 TimeProcess(const QString& program, const QStringList& arguments) {
@@ -86,8 +106,9 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const int rounds = std::max(1, argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3);
     const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
-    const bool runBig = only != QLatin1String("b");
-    const bool runSmall = only != QLatin1String("a");
+    const bool runBig = only.isEmpty() || only == QLatin1String("a");
+    const bool runSmall = only.isEmpty() || only == QLatin1String("b");
+    const bool runDistant = only.isEmpty() || only == QLatin1String("c");
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
 
@@ -144,17 +165,44 @@ int main(int argc, char* argv[]) {
             oursSmall.append(
                 TimeOurRun(server, folder + QStringLiteral("/ours"), small, 4096 * 1000));
             engineSmall.append(TimeEngineOnly(server, folder + QStringLiteral("/engine"), small));
-            lftpSmall.append(TimeProcess(
-                QStringLiteral("lftp"),
-                {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-                 QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-                 QStringLiteral(
-                     "set ftp:passive-mode on; set net:max-retries 1; mput -O %1/lftp %2/*; quit")
-                     .arg(folder, local.filePath(QStringLiteral("small"))),
-                 server.Host()}));
+            lftpSmall.append(TimeLftpPut(server, folder + QStringLiteral("/lftp"),
+                                         local.filePath(QStringLiteral("small/*"))));
             smallRatios.append(double(oursSmall.last()) / std::max<qint64>(lftpSmall.last(), 1));
         }
         QDir(server.RootPath() + folder).removeRecursively();
+    }
+
+    // (c): a distant server, where the number of round trips per file tells.
+    QList<qint64> oursDistant, lftpDistant, lftpSafeDistant;
+    QList<double> distantRatios, distantSafeRatios;
+    if (runDistant) {
+        TestFtpServer distant(TestFtpServer::Kind::Pyftpdlib,
+                              {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")});
+        if (!distant.Start(&error)) {
+            out << error << '\n';
+            return 1;
+        }
+        QDir().mkpath(local.filePath(QStringLiteral("hundred")));
+        QStringList hundred;
+        for (int i = 0; i < 100; ++i) {
+            hundred.append(local.filePath(QStringLiteral("hundred/f%1.txt").arg(i)));
+            QFile::copy(small[i], hundred.last());
+        }
+        for (int round = 0; round < rounds; ++round) {
+            const QString folder = QStringLiteral("/d%1").arg(round);
+            for (const char* sub : {"/ours", "/lftp", "/safe"})
+                QDir(distant.RootPath()).mkpath(folder.mid(1) + QLatin1String(sub));
+            oursDistant.append(
+                TimeOurRun(distant, folder + QStringLiteral("/ours"), hundred, 4096 * 100));
+            lftpDistant.append(TimeLftpPut(distant, folder + QStringLiteral("/lftp"),
+                                           local.filePath(QStringLiteral("hundred/*"))));
+            lftpSafeDistant.append(TimeLftpPut(distant, folder + QStringLiteral("/safe"),
+                                               local.filePath(QStringLiteral("hundred/*")), true));
+            distantRatios.append(double(oursDistant.last()) /
+                                 std::max<qint64>(lftpDistant.last(), 1));
+            distantSafeRatios.append(double(oursDistant.last()) /
+                                     std::max<qint64>(lftpSafeDistant.last(), 1));
+        }
     }
 
     const auto ratios = [](QList<double> values) {
@@ -177,6 +225,12 @@ int main(int argc, char* argv[]) {
         out << "(b) 1,000 x 4 KiB: Kestrane " << Median(oursSmall) << " ms (the engine alone "
             << Median(engineSmall) << " ms), lftp mput " << Median(lftpSmall) << " ms; time ratio "
             << ratios(smallRatios) << '\n';
+    }
+    if (runDistant) {
+        out << "(c) 100 x 4 KiB, replies 10 ms late: Kestrane " << Median(oursDistant)
+            << " ms, lftp mput " << Median(lftpDistant) << " ms (with temporary files "
+            << Median(lftpSafeDistant) << " ms); time ratio " << ratios(distantRatios)
+            << ", against lftp with temporary files " << ratios(distantSafeRatios) << '\n';
     }
     curl_global_cleanup();
     return 0;

@@ -14,6 +14,11 @@ if(KESTRANE_SANITIZE)
     target_link_options(kestrane_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+if(KESTRANE_TSAN)
+    target_compile_options(kestrane_options INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(kestrane_options INTERFACE -fsanitize=thread)
+endif()
+
 if(KESTRANE_FUZZ)
     # Coverage for libFuzzer in every project file; the fuzz targets link the fuzzer itself.
     target_compile_options(kestrane_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined

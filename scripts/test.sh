@@ -11,5 +11,8 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_WERROR=ON
 cmake --build "$build"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
 
+# The network tests again under ThreadSanitizer.
+scripts/tsan.sh
+
 # The parsers of what comes from servers and files, fuzzed for a minute each.
 scripts/fuzz.sh 60
