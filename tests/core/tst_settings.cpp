@@ -1,5 +1,6 @@
 // The settings file on real files: its rules, files written by the Windows version, damaged
 // files, and writes that replace the file whole.
+#include "FileBytes.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlacement.h"
 
@@ -8,21 +9,7 @@
 using namespace kestrane;
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QByteArray ReadBytes(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-} // namespace
+namespace {} // namespace
 
 class TestSettings : public QObject {
     Q_OBJECT
@@ -50,7 +37,7 @@ private slots:
 
         WriteSetting(u"A"_s, u"Serveur"_s, QString()); // empty value removes the key
         QCOMPARE(ReadSetting(u"A"_s, u"Serveur"_s), QString());
-        QVERIFY(!ReadBytes(Path()).contains("Serveur"));
+        QVERIFY(!FileBytes(Path()).contains("Serveur"));
 
         WriteSetting(u"A"_s, u"Login"_s, u"x"_s);
         WriteSetting(u"B"_s, u"Login"_s, u"y"_s);
@@ -58,14 +45,14 @@ private slots:
         QCOMPARE(ReadSectionNames(), QStringList{u"B"_s});
         QCOMPARE(ReadSetting(u"B"_s, u"Login"_s), u"y"_s);
 
-        const QByteArray before = ReadBytes(Path());
+        const QByteArray before = FileBytes(Path());
         WriteSetting(QString(), u"Login"_s, u"z"_s); // empty section changes nothing
-        QCOMPARE(ReadBytes(Path()), before);
+        QCOMPARE(FileBytes(Path()), before);
     }
 
     void quotedValues() {
         WriteQuotedSetting(u"P"_s, u"Description"_s, QString());
-        QVERIFY(ReadBytes(Path()).contains("Description=\"\""));
+        QVERIFY(FileBytes(Path()).contains("Description=\"\""));
         QCOMPARE(ReadSetting(u"P"_s, u"Description"_s), QString());
 
         WriteQuotedSetting(u"P"_s, u"Description"_s, u"  blancs  "_s);
@@ -78,7 +65,7 @@ private slots:
         WriteSetting(u"Zeta"_s, u"k2"_s, u"2"_s);
         WriteSetting(u"Prm_Kestrane"_s, u"Left"_s, u"3"_s);
         QCOMPARE(ReadSectionNames(), (QStringList{u"Zeta"_s, u"Alpha"_s, u"Prm_Kestrane"_s}));
-        const QByteArray text = ReadBytes(Path());
+        const QByteArray text = FileBytes(Path());
         QVERIFY(text.indexOf("k1=1") < text.indexOf("k2=2"));
         QVERIFY(text.indexOf("k2=2") < text.indexOf("[Alpha]"));
     }
@@ -103,15 +90,15 @@ private slots:
 
     void windowsFileReadsAndKeepsItsLines() {
         // Written by the Windows version: Windows-1252, CRLF, a comment to keep.
-        WriteBytes(Path(),
-                   "; note\r\n[Profil standard]\r\nProfil=Cl\xE9 \x80\r\n"
-                   "Description=\"Site de l'\xE9t\xE9\"\r\n\r\n[Mon \xE9t\xE9]\r\nLogin=moi\r\n");
+        QVERIFY(WriteFileBytes(
+            Path(), "; note\r\n[Profil standard]\r\nProfil=Cl\xE9 \x80\r\n"
+                    "Description=\"Site de l'\xE9t\xE9\"\r\n\r\n[Mon \xE9t\xE9]\r\nLogin=moi\r\n"));
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), u"Clé €"_s);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Description"_s), u"Site de l'été"_s);
         QCOMPARE(ReadSectionNames(), (QStringList{u"Profil standard"_s, u"Mon été"_s}));
 
         WriteSetting(u"Mon été"_s, u"Serveur"_s, u"ftp.été.fr"_s);
-        const QByteArray text = ReadBytes(Path());
+        const QByteArray text = FileBytes(Path());
         QVERIFY(text.startsWith("; note\r\n"));
         QVERIFY(text.contains(
             "[Mon \xC3\xA9t\xC3\xA9]\r\nLogin=moi\r\nServeur=ftp.\xC3\xA9t\xC3\xA9.fr\r\n"));
@@ -151,7 +138,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, expected);
         QFETCH(QStringList, sections);
-        WriteBytes(Path(), content);
+        QVERIFY(WriteFileBytes(Path(), content));
         QCOMPARE(ReadSetting(section, key), expected);
         QCOMPARE(ReadSectionNames(), sections);
         WriteSetting(section, key, u"new"_s); // writing to a damaged file works too
@@ -198,7 +185,7 @@ private slots:
         if (folder)
             QVERIFY(QDir().mkdir(Path()));
         else
-            WriteBytes(Path(), content);
+            QVERIFY(WriteFileBytes(Path(), content));
         QStringList told;
         SetSaveFailureHandler([&](const QString& message) { told.append(message); });
 
@@ -210,7 +197,7 @@ private slots:
         if (folder)
             QVERIFY(QFileInfo(Path()).isDir());
         else
-            QCOMPARE(ReadBytes(Path()), content);
+            QCOMPARE(FileBytes(Path()), content);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
                  folder ? QStringList() : QStringList{u"Kestrane.ini"_s}); // no temporary file
         SetSaveFailureHandler({});
@@ -232,11 +219,11 @@ private slots:
     }
     void utf16FilesRead() {
         QFETCH(QByteArray, content);
-        WriteBytes(Path(), content);
+        QVERIFY(WriteFileBytes(Path(), content));
         QCOMPARE(SettingsReadProblem(), QString());
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), u"Été €"_s);
         WriteSetting(u"Profil standard"_s, u"AutoFtp"_s, u"-1"_s); // written back as UTF-8
-        QCOMPARE(ReadBytes(Path()),
+        QCOMPARE(FileBytes(Path()),
                  QByteArray("[Profil standard]\r\nProfil=\xC3\x89t\xC3\xA9 \xE2\x82\xAC\r\n"
                             "AutoFtp=-1\r\n"));
     }
@@ -273,7 +260,7 @@ private slots:
         WriteSetting(u"Profil standard"_s, u"Profil"_s, value);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), value);
         if (value == u"Mon site"_s) // what needs no quotes is stored as it is
-            QVERIFY(ReadBytes(Path()).contains("Profil=Mon site\n"));
+            QVERIFY(FileBytes(Path()).contains("Profil=Mon site\n"));
     }
 
     // The file is parsed once per change, yet a change made by another program is seen at the
@@ -281,7 +268,7 @@ private slots:
     void changesFromOutsideAreSeen() {
         WriteSetting(u"S"_s, u"k"_s, u"one"_s);
         QCOMPARE(ReadSetting(u"S"_s, u"k"_s), u"one"_s);
-        WriteBytes(Path(), "[S]\nk=two\n"); // same size, same second
+        QVERIFY(WriteFileBytes(Path(), "[S]\nk=two\n")); // same size, same second
         QCOMPARE(ReadSetting(u"S"_s, u"k"_s), u"two"_s);
         QFile::remove(Path());
         QCOMPARE(ReadSetting(u"S"_s, u"k"_s), QString());

@@ -3,6 +3,7 @@
 // the online version, a killed send leaves the public name alone, hostile servers cannot make
 // it exhaust memory or ignore a cancel. Against real servers (pyftpdlib with stricter rules,
 // vsftpd) and, for what no real server does, a scripted hostile one.
+#include "FileBytes.h"
 #include "TestFtpServer.h"
 #include "ftp/FtpSession.h"
 #include "ftp/RemoteNames.h"
@@ -16,18 +17,6 @@ using namespace kestrane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-bool WriteFile(const QString& path, const QByteArray& data) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
 
 QString SparseFile(const QString& path, qint64 size) {
     QFile file(path);
@@ -98,7 +87,7 @@ private:
 
     QString LocalFile(const QByteArray& contents) {
         const QString path = m_local.filePath(u"local%1.bin"_s.arg(++m_serial));
-        WriteFile(path, contents);
+        WriteFileBytes(path, contents);
         return path;
     }
 
@@ -144,7 +133,7 @@ private slots:
         QFETCH(Operation, operation);
         QFETCH(QString, name);
         const QString page = m_pyftpd->RootPath() + u"/www/index.html"_s;
-        QVERIFY(WriteFile(page, "<p>site</p>"));
+        QVERIFY(WriteFileBytes(page, "<p>site</p>"));
         const QString local = LocalFile("x");
 
         FtpSession session(Quick(m_pyftpd->Settings()));
@@ -193,8 +182,8 @@ private slots:
         QVERIFY(!result.message.contains(u'\r') && !result.message.contains(u'\u0000'));
         // Nothing was sent: not even the login.
         QVERIFY(!session.IsConnected());
-        QCOMPARE(ReadFile(page), QByteArray("<p>site</p>"));
-        QCOMPARE(ReadFile(local), QByteArray("x"));
+        QCOMPARE(FileBytes(page), QByteArray("<p>site</p>"));
+        QCOMPARE(FileBytes(local), QByteArray("x"));
     }
 
     void loginWithLineBreaksIsRefused() {
@@ -257,17 +246,17 @@ private slots:
         const QString folder = server.RootPath() + u"/www"_s;
         QDir().mkpath(folder);
         if (existing)
-            QVERIFY(WriteFile(folder + u"/live.html"_s, "old"));
+            QVERIFY(WriteFileBytes(folder + u"/live.html"_s, "old"));
         for (const QString& leftover : leftovers)
-            QVERIFY(WriteFile(folder + u"/"_s + leftover, "stale"));
+            QVERIFY(WriteFileBytes(folder + u"/"_s + leftover, "stale"));
 
         FtpSession session(Quick(server.Settings()));
         const FtpResult result = session.Upload(LocalFile("new"), u"/www/live.html"_s, {});
         QCOMPARE(result.Ok(), succeeds);
-        QCOMPARE(ReadFile(folder + u"/live.html"_s), online);
+        QCOMPARE(FileBytes(folder + u"/live.html"_s), online);
         QCOMPARE(FilesIn(folder), left);
         if (!succeeds) {
-            QCOMPARE(ReadFile(folder + u"/.live.html.kestrane-part"_s), QByteArray("new"));
+            QCOMPARE(FileBytes(folder + u"/.live.html.kestrane-part"_s), QByteArray("new"));
             QVERIFY2(result.message.contains(u"« .live.html.kestrane-part »"_s),
                      qPrintable(result.message));
             // Nothing was written over the online version, and the message says so.
@@ -283,7 +272,7 @@ private slots:
         FtpSession session(Quick(m_pyftpd->Settings()));
         QVERIFY2(session.Upload(LocalFile("long"), u"/"_s + name, {}).Ok(),
                  qPrintable(session.LastResponse()));
-        QCOMPARE(ReadFile(m_pyftpd->RootPath() + u"/"_s + name), QByteArray("long"));
+        QCOMPARE(FileBytes(m_pyftpd->RootPath() + u"/"_s + name), QByteArray("long"));
 
         const QString hidden = LastComponentOf(HiddenBeside(u"/www/"_s + name, kPartialSuffix));
         QVERIFY(hidden.toUtf8().size() <= 255);
@@ -315,7 +304,7 @@ private slots:
         const QString folder = server.RootPath() + u"/site"_s;
         QDir().mkpath(folder);
         if (existing)
-            QVERIFY(WriteFile(folder + u"/"_s + name, "old"));
+            QVERIFY(WriteFileBytes(folder + u"/"_s + name, "old"));
         server.GrantFilesToServer();
         const QString local =
             SparseFile(m_local.filePath(u"sparse%1"_s.arg(m_serial)), qint64(4) << 30);
@@ -335,7 +324,7 @@ private slots:
         QCOMPARE(FilesIn(folder).contains(u"."_s + name + u".kestrane-part"_s), false);
         QCOMPARE(FilesIn(folder).contains(name), existing);
         if (existing)
-            QCOMPARE(ReadFile(folder + u"/"_s + name), QByteArray("old"));
+            QCOMPARE(FileBytes(folder + u"/"_s + name), QByteArray("old"));
     }
 
     void killedSendLeavesThePublicNameAlone() {
@@ -363,7 +352,7 @@ private slots:
         FtpSession session(Quick(m_pyftpd->Settings()));
         QVERIFY(session.Upload(LocalFile("complete"), u"/kill/live.html"_s, {}).Ok());
         QCOMPARE(FilesIn(folder), QStringList{u"live.html"_s});
-        QCOMPARE(ReadFile(folder + u"/live.html"_s), QByteArray("complete"));
+        QCOMPARE(FileBytes(folder + u"/live.html"_s), QByteArray("complete"));
     }
 
     // Listings are bounded in entries, bytes and line length, whatever a server sends.

@@ -1,4 +1,5 @@
 // The FTP engine against real servers (pyftpdlib and vsftpd), in passive and active mode.
+#include "FileBytes.h"
 #include "TestFtpServer.h"
 #include "ftp/FtpSession.h"
 
@@ -16,18 +17,6 @@ QByteArray Pattern(qint64 size) {
     for (qint64 i = 0; i < size; ++i)
         data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
     return data;
-}
-
-void WriteFile(const QString& path, const QByteArray& data) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-QByteArray ReadFile(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 const RemoteEntry* Find(const RemoteEntries& entries, const QString& name) {
@@ -115,7 +104,7 @@ private slots:
         QCOMPARE(again.reply, 550);
         QVERIFY(session.IsConnected()); // a refused command keeps the session
 
-        WriteFile(Server().RootPath() + base + u"/neuf/f.txt"_s, "abc");
+        QVERIFY(WriteFileBytes(Server().RootPath() + base + u"/neuf/f.txt"_s, "abc"));
         Server().GrantFilesToServer();
         QCOMPARE(session.RemoveFolder(base + u"/neuf"_s).code, FtpError::kCommandRefused);
         QCOMPARE(session.DeleteFile(base + u"/absent.txt"_s).code, FtpError::kCommandRefused);
@@ -142,8 +131,8 @@ private slots:
         const QString base = u"/"_s + RowFolder();
         const QString root = Server().RootPath() + base;
         QDir(root).mkdir(u"Mes images"_s);
-        WriteFile(root + u"/été à l'école.txt"_s, "12345");
-        WriteFile(root + u"/.htaccess"_s, "x");
+        QVERIFY(WriteFileBytes(root + u"/été à l'école.txt"_s, "12345"));
+        QVERIFY(WriteFileBytes(root + u"/.htaccess"_s, "x"));
         {
             QFile sparse(root + u"/grand.iso"_s);
             QVERIFY(sparse.open(QIODevice::WriteOnly));
@@ -181,7 +170,7 @@ private slots:
         const QString base = u"/"_s + RowFolder();
         const QByteArray data = Pattern(5 * 1024 * 1024 + 17);
         const QString local = m_local.filePath(u"envoi %1.bin"_s.arg(m_rowCounter));
-        WriteFile(local, data);
+        QVERIFY(WriteFileBytes(local, data));
 
         FtpSession session(Settings());
         QList<TransferProgress> steps;
@@ -190,7 +179,7 @@ private slots:
         };
         QVERIFY2(session.Upload(local, base + u"/reçu.bin"_s, record).Ok(),
                  qPrintable(session.LastResponse()));
-        QCOMPARE(ReadFile(Server().RootPath() + base + u"/reçu.bin"_s), data);
+        QCOMPARE(FileBytes(Server().RootPath() + base + u"/reçu.bin"_s), data);
         QVERIFY(!steps.isEmpty());
         for (qsizetype i = 1; i < steps.size(); ++i)
             QVERIFY(steps[i].fileBytesDone >= steps[i - 1].fileBytesDone);
@@ -201,22 +190,22 @@ private slots:
         steps.clear();
         const QString back = m_local.filePath(u"retour %1.bin"_s.arg(m_rowCounter));
         QVERIFY(session.DownloadToFile(base + u"/reçu.bin"_s, back, record).Ok());
-        QCOMPARE(ReadFile(back), data);
+        QCOMPARE(FileBytes(back), data);
         QCOMPARE(steps.last().fileBytesDone, qint64(data.size()));
         QCOMPARE(steps.last().fileSize, qint64(data.size()));
 
         // A replacing send puts the new version in place and leaves no temporary file.
         const QString replaced = m_local.filePath(u"nouveau %1.txt"_s.arg(m_rowCounter));
-        WriteFile(replaced, "nouvelle version");
+        QVERIFY(WriteFileBytes(replaced, "nouvelle version"));
         QVERIFY(session.Upload(replaced, base + u"/reçu.bin"_s, {}).Ok());
-        QCOMPARE(ReadFile(Server().RootPath() + base + u"/reçu.bin"_s),
+        QCOMPARE(FileBytes(Server().RootPath() + base + u"/reçu.bin"_s),
                  QByteArray("nouvelle version"));
         QCOMPARE(QDir(Server().RootPath() + base).entryList(QDir::Files),
                  QStringList{u"reçu.bin"_s});
 
         // A failed download leaves an existing local file as it was.
         QVERIFY(!session.DownloadToFile(base + u"/absent"_s, back, record).Ok());
-        QCOMPARE(ReadFile(back), data);
+        QCOMPARE(FileBytes(back), data);
         QCOMPARE(session.Upload(m_local.filePath(u"absent"_s), base + u"/x"_s, {}).code,
                  FtpError::kLocalFile);
     }

@@ -1,6 +1,7 @@
 // The upload run from the main window, against real servers: files on the server, the list,
 // the log, the clipboard and the saved throughput; a failure half-way; a cancel that leaves the
 // site's previous version intact.
+#include "FileBytes.h"
 #include "ModalHelpers.h"
 #include "SendListNames.h"
 #include "TestDataFolder.h"
@@ -21,12 +22,6 @@ using namespace kestrane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
 
 // Presses "Envoyer" and waits, the event loop running, for the run to end.
 void Send(EnvoiFrm& window) {
@@ -114,9 +109,9 @@ private slots:
         window.AddImmediately(files);
         Send(window);
 
-        QCOMPARE(ReadAll(target + u"/un.html"_s), QByteArray("<p>1</p>"));
-        QCOMPARE(ReadAll(target + u"/deux fichiers.txt"_s).size(), 300000);
-        QCOMPARE(ReadAll(target + u"/trois.css"_s), QByteArray("b{}"));
+        QCOMPARE(FileBytes(target + u"/un.html"_s), QByteArray("<p>1</p>"));
+        QCOMPARE(FileBytes(target + u"/deux fichiers.txt"_s).size(), 300000);
+        QCOMPARE(FileBytes(target + u"/trois.css"_s), QByteArray("b{}"));
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden).size(),
                  3); // no temporary file left
         QCOMPARE(window.SendListRows()->rowCount(), 0);
@@ -198,7 +193,7 @@ private slots:
         Send(window);
         watch.stop();
         QVERIFY(cancelled);
-        QCOMPARE(ReadAll(target + u"/gros.bin"_s), QByteArray("ancienne version"));
+        QCOMPARE(FileBytes(target + u"/gros.bin"_s), QByteArray("ancienne version"));
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{u"gros.bin"_s});
         QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Annulation"_s}));
         QCOMPARE(SendListNames(window), u"gros.bin"_s);
@@ -292,7 +287,7 @@ private slots:
         const QString local = LocalFile(u"Été à l'école.txt"_s, "x");
         window.AddImmediately({local});
         Send(window);
-        QCOMPARE(ReadAll(target + u"/Ete_a_l_ecole.txt"_s), QByteArray("x"));
+        QCOMPARE(FileBytes(target + u"/Ete_a_l_ecole.txt"_s), QByteArray("x"));
         QCOMPARE(window.AddressList(),
                  QStringList{u"http://exemple.fr/images/Ete_a_l_ecole.txt"_s});
         QCOMPARE(ReadLog().last().object, local); // the log names the file as it is here

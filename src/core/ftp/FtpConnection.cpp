@@ -66,6 +66,12 @@ void FtpConnection::Start(FtpJob* job) {
         Qt::QueuedConnection);
 }
 
+FtpTask*
+FtpConnection::LaunchTask(std::function<FtpResult(FtpSession&, const FtpSession::ProgressFn&)> work,
+                          QObject* owner) {
+    return Launch(new FtpTask(std::move(work)), owner);
+}
+
 void FtpConnection::CancelAll() {
     std::lock_guard<std::mutex> locker(m_jobsLock);
     for (FtpJob* job : m_jobs)

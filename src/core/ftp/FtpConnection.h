@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -11,6 +12,7 @@
 namespace kestrane {
 
 class FtpJob;
+class FtpTask;
 
 // The worker thread that carries one account's FTP session. Jobs started here run on it one
 // at a time, in the order they were started; the session stays logged in from one job to the
@@ -28,6 +30,15 @@ public:
     // Queues the job. The job stays owned by the caller, who must keep it alive until it has
     // finished (destroying it cancels it and waits).
     void Start(FtpJob* job);
+    // Starts a job that then belongs to `owner` (deleted with it, which cancels and waits).
+    template <typename Job> Job* Launch(Job* job, QObject* owner) {
+        job->setParent(owner);
+        Start(job);
+        return job;
+    }
+    // The same for a job made of one function.
+    FtpTask* LaunchTask(std::function<FtpResult(FtpSession&, const FtpSession::ProgressFn&)> work,
+                        QObject* owner);
     // Cancels every job queued or running.
     void CancelAll();
     // A job is queued or running.

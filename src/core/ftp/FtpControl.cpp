@@ -1,5 +1,7 @@
 #include "ftp/FtpControl.h"
 
+#include "ftp/FtpTasks.h"
+
 namespace kestrane {
 
 namespace {
@@ -62,26 +64,16 @@ void FtpControl::JobFinished(FtpJob& job) {
     FtpConnection::JobFinished(job);
 }
 
-FtpTask* FtpControl::Task(FtpTask::Work work, QObject* owner) {
-    return Launch(new FtpTask(std::move(work)), owner);
-}
-
 FtpTask* FtpControl::Connect(QObject* owner) {
-    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
+    return LaunchTask(FtpTasks::Connect(), owner);
 }
 
 FtpTask* FtpControl::Disconnect(QObject* owner) {
-    return Task(
-        [](FtpSession& session, const auto&) {
-            session.Disconnect();
-            return FtpResult{};
-        },
-        owner);
+    return LaunchTask(FtpTasks::Disconnect(), owner);
 }
 
 FtpTask* FtpControl::ChangeFolder(const QString& path, QObject* owner) {
-    return Task([path](FtpSession& session, const auto&) { return session.ChangeFolder(path); },
-                owner);
+    return LaunchTask(FtpTasks::ChangeFolder(path), owner);
 }
 
 ListJob* FtpControl::FolderContents(const QString& folder, QObject* owner) {
@@ -89,27 +81,27 @@ ListJob* FtpControl::FolderContents(const QString& folder, QObject* owner) {
 }
 
 FtpTask* FtpControl::CreateFolder(const QString& path, QObject* owner) {
-    return Task([path](FtpSession& session, const auto&) { return session.MakeFolder(path); },
-                owner);
+    return LaunchTask([path](FtpSession& session, const auto&) { return session.MakeFolder(path); },
+                      owner);
 }
 
 FtpTask* FtpControl::RemoveFolder(const QString& path, QObject* owner) {
-    return Task([path](FtpSession& session, const auto&) { return session.RemoveFolder(path); },
-                owner);
+    return LaunchTask(
+        [path](FtpSession& session, const auto&) { return session.RemoveFolder(path); }, owner);
 }
 
 FtpTask* FtpControl::DeleteFile(const QString& path, QObject* owner) {
-    return Task([path](FtpSession& session, const auto&) { return session.DeleteFile(path); },
-                owner);
+    return LaunchTask([path](FtpSession& session, const auto&) { return session.DeleteFile(path); },
+                      owner);
 }
 
 FtpTask* FtpControl::Rename(const QString& from, const QString& to, QObject* owner) {
-    return Task([from, to](FtpSession& session, const auto&) { return session.Rename(from, to); },
-                owner);
+    return LaunchTask(
+        [from, to](FtpSession& session, const auto&) { return session.Rename(from, to); }, owner);
 }
 
 FtpTask* FtpControl::SendFile(const QString& localPath, const QString& remotePath, QObject* owner) {
-    return Task(
+    return LaunchTask(
         [localPath, remotePath](FtpSession& session, const FtpSession::ProgressFn& progress) {
             return session.Upload(localPath, remotePath, progress);
         },

@@ -43,18 +43,10 @@ public:
     // cancelled send leaves the file already at that path as it was.
     FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
 
-    // Starts any job on this connection, owned by `owner`.
-    template <typename Job> Job* Launch(Job* job, QObject* owner) {
-        job->setParent(owner);
-        Start(job);
-        return job;
-    }
-
 protected:
     void JobFinished(FtpJob& job) override;
 
 private:
-    FtpTask* Task(FtpTask::Work work, QObject* owner);
     FtpSettings Changed(const std::function<void(FtpSettings&)>& change) const;
 
     int m_lastError = 0;

@@ -1,5 +1,7 @@
 #include "ftp/InternetSession.h"
 
+#include "ftp/FtpTasks.h"
+
 #include <QBuffer>
 #include <curl/curl.h>
 
@@ -31,35 +33,24 @@ QString InternetSession::CurrentFtpDir() const {
     return folder == QLatin1String("/") ? QString() : folder;
 }
 
-FtpTask* InternetSession::Task(FtpTask::Work work, QObject* owner) {
-    return Launch(new FtpTask(std::move(work)), owner);
-}
-
 FtpTask* InternetSession::Connect(const FtpSettings& settings, QObject* owner) {
     FtpSettings wanted = settings;
     wanted.connectTimeoutSeconds = Settings().connectTimeoutSeconds;
     wanted.stallTimeoutSeconds = Settings().stallTimeoutSeconds;
     SetSettings(wanted);
-    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
+    return LaunchTask(FtpTasks::Connect(), owner);
 }
 
 FtpTask* InternetSession::CloseConnection(QObject* owner) {
-    return Task(
-        [](FtpSession& session, const auto&) {
-            session.Disconnect();
-            return FtpResult{};
-        },
-        owner);
+    return LaunchTask(FtpTasks::Disconnect(), owner);
 }
 
 FtpTask* InternetSession::EnsureConnection(QObject* owner) {
-    // Connect checks a session that was logged in (NOOP) and logs in again when it is gone.
-    return Task([](FtpSession& session, const auto&) { return session.Connect(); }, owner);
+    return LaunchTask(FtpTasks::Connect(), owner);
 }
 
 FtpTask* InternetSession::ChangeFolder(const QString& path, QObject* owner) {
-    return Task([path](FtpSession& session, const auto&) { return session.ChangeFolder(path); },
-                owner);
+    return LaunchTask(FtpTasks::ChangeFolder(path), owner);
 }
 
 ListJob* InternetSession::ListFolder(const QString& folder, QObject* owner) {
@@ -72,7 +63,7 @@ FileInfoJob* InternetSession::FileSize(const QString& path, QObject* owner) {
 
 FtpTask* InternetSession::ReceiveFile(const QString& remotePath, const QString& localPath,
                                       QObject* owner) {
-    return Task(
+    return LaunchTask(
         [remotePath, localPath](FtpSession& session, const FtpSession::ProgressFn& progress) {
             return session.DownloadToFile(remotePath, localPath, progress);
         },
@@ -81,11 +72,7 @@ FtpTask* InternetSession::ReceiveFile(const QString& remotePath, const QString& 
 
 FtpTask* InternetSession::SendFile(const QString& localPath, const QString& remotePath,
                                    QObject* owner) {
-    return Task(
-        [localPath, remotePath](FtpSession& session, const FtpSession::ProgressFn& progress) {
-            return session.Upload(localPath, remotePath, progress);
-        },
-        owner);
+    return LaunchTask(FtpTasks::Send(localPath, remotePath), owner);
 }
 
 ReadFileJob* InternetSession::ReadFile(const QString& remotePath, QObject* owner) {
@@ -94,7 +81,7 @@ ReadFileJob* InternetSession::ReadFile(const QString& remotePath, QObject* owner
 
 FtpTask* InternetSession::WriteFile(const QString& remotePath, const QByteArray& contents,
                                     QObject* owner) {
-    return Task(
+    return LaunchTask(
         [remotePath, contents](FtpSession& session, const FtpSession::ProgressFn& progress) {
             QByteArray data = contents;
             QBuffer source(&data);

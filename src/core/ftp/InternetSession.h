@@ -44,13 +44,6 @@ public:
     void SetTimeouts(int connectSeconds, int stallSeconds);
 
 private:
-    template <typename Job> Job* Launch(Job* job, QObject* owner) {
-        job->setParent(owner);
-        Start(job);
-        return job;
-    }
-    FtpTask* Task(FtpTask::Work work, QObject* owner);
-
     bool m_open = false;
 };
 
