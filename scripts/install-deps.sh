@@ -11,6 +11,8 @@ packages=(
     tzdata
     # test FTP servers and the tools the benchmarks compare against
     vsftpd python3-pyftpdlib lftp curl
+    # a real X server and a window manager for the window tests
+    xvfb openbox x11-utils
 )
 
 missing=()

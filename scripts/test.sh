@@ -11,6 +11,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_WERROR=ON
 cmake --build "$build"
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
 
+# The window tests again on a real X server with a window manager.
+scripts/gui-tests-on-x.sh "$build"
+
 # The network tests again under ThreadSanitizer.
 scripts/tsan.sh
 

@@ -27,7 +27,10 @@ QuitOnSignal::QuitOnSignal(QObject* parent) : QObject(parent) {
         char byte = 0;
         while (::read(g_pipe[0], &byte, 1) > 0) {
         }
-        QCoreApplication::quit();
+        // exit, not quit: quit asks the windows first, and one that is busy (a connection
+        // test running) would refuse and keep the program alive. Every event loop ends, modal
+        // windows' included; the main window's shut-down then cancels and waits for its work.
+        QCoreApplication::exit(0);
     });
     struct sigaction action {};
     action.sa_handler = OnSignal;

@@ -333,6 +333,24 @@ private slots:
         QCOMPARE(ReadWindowPlacement(u"Prm_Kestrane"_s).boundsTwips.width(), 0);
     }
 
+    // A window is placed by its inner rectangle and stored by its outer bounds: restoring and
+    // saving again gives the stored numbers back, whatever the frame.
+    void outerAndInnerBounds_data() {
+        QTest::addColumn<QMargins>("frame");
+        QTest::newRow("no frame") << QMargins();
+        QTest::newRow("thin frame, title bar") << QMargins(1, 20, 1, 5);
+        QTest::newRow("thick frame") << QMargins(8, 31, 8, 8);
+        QTest::newRow("uneven") << QMargins(0, 24, 3, 1);
+    }
+    void outerAndInnerBounds() {
+        QFETCH(QMargins, frame);
+        const QRect outer(358, 100, 713, 328);
+        const QRect inner = InnerFromOuter(outer, frame);
+        QCOMPARE(inner.topLeft(), outer.topLeft() + QPoint(frame.left(), frame.top()));
+        QCOMPARE(inner.width(), outer.width() - frame.left() - frame.right());
+        QCOMPARE(OuterFromInner(inner, frame), outer);
+    }
+
     void keepInWorkArea_data() {
         QTest::addColumn<QRect>("window");
         QTest::addColumn<QRect>("expected");

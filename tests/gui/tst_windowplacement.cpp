@@ -1,9 +1,12 @@
 // Window placements restored to and saved from real windows, and the main window's start.
 #include "TestDataFolder.h"
+#include "journal/JournalFrm.h"
 #include "send/EnvoiFrm.h"
 #include "settings/Settings.h"
+#include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
 
+#include <QPushButton>
 #include <QScreen>
 #include <QtTest>
 
@@ -62,9 +65,10 @@ private slots:
         QCOMPARE(ReadSetting(u"Prm_EditerTxt"_s, u"Width"_s), u"3000"_s);
     }
 
+    // Far off the screen, the whole frame comes back inside the work area once it is known.
     void mainWindowOffScreenComesBackInside() {
         WriteSetting(u"Prm_Kestrane"_s, u"Left"_s, u"30000"_s);
-        WriteSetting(u"Prm_Kestrane"_s, u"Top"_s, u"150"_s);
+        WriteSetting(u"Prm_Kestrane"_s, u"Top"_s, u"30000"_s);
         WriteSetting(u"Prm_Kestrane"_s, u"Width"_s, u"99999"_s); // never read for the main window
         EnvoiFrm window;
         window.RestorePlacement();
@@ -72,12 +76,32 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QRect area = window.screen()->availableGeometry();
         QTRY_COMPARE(window.frameGeometry().right(), area.right());
-        QCOMPARE(window.frameGeometry().top(), 10);
+        QTRY_COMPARE(window.frameGeometry().bottom(), area.bottom());
         QVERIFY(window.width() >= 417);
 
         window.close();
         QVERIFY(ReadIntSetting(u"Prm_Kestrane"_s, u"Left"_s) < 30000);
-        QCOMPARE(ReadSetting(u"Prm_Kestrane"_s, u"Top"_s), u"150"_s);
+        QCOMPARE(ReadIntSetting(u"Prm_Kestrane"_s, u"Top"_s),
+                 window.frameGeometry().top() * kTwipsPerPixel);
+    }
+
+    // Opening and closing a window again and again keeps its stored size: the stored bounds
+    // are the outer ones, frame included.
+    void reopeningKeepsTheStoredSize() {
+        WriteSetting(u"Prm_JournalActivite"_s, u"Left"_s, u"1500"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Top"_s, u"1500"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Width"_s, u"9000"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Height"_s, u"5370"_s);
+        for (int opening = 0; opening < 5; ++opening) {
+            JournalFrm journal;
+            journal.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&journal));
+            QTRY_COMPARE(journal.frameGeometry(), QRect(100, 100, 600, 358));
+            journal.findChild<QPushButton*>(u"Bouton0"_s)->click();
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Height"_s), u"5370"_s);
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Width"_s), u"9000"_s);
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Left"_s), u"1500"_s);
+        }
     }
 
     void mainWindowCaption() {

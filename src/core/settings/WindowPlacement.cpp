@@ -48,6 +48,14 @@ void WriteWindowPlacement(const QString& section, const WindowPlacement& placeme
     WriteInt(section, u"Width", placement.boundsTwips.width());
 }
 
+QRect InnerFromOuter(const QRect& outer, const QMargins& frame) {
+    return outer.marginsRemoved(frame);
+}
+
+QRect OuterFromInner(const QRect& inner, const QMargins& frame) {
+    return inner.marginsAdded(frame);
+}
+
 QRect KeepInWorkArea(QRect window, const QRect& workArea) {
     if (window.top() < workArea.top())
         window.moveTop(workArea.top());

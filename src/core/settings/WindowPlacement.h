@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -26,6 +27,12 @@ WindowPlacement ReadWindowPlacement(const QString& section);
 // Writes the state, and the bounds only when the state is normal (so a minimised or maximised
 // window leaves its last normal bounds in the file). The main window writes no size.
 void WriteWindowPlacement(const QString& section, const WindowPlacement& placement);
+
+// Stored bounds are a window's outer bounds, its frame included, while a window is placed by
+// its inner rectangle: the one for given outer bounds and frame thickness, and back. A restore
+// followed by a save gives the same numbers.
+QRect InnerFromOuter(const QRect& outer, const QMargins& frame);
+QRect OuterFromInner(const QRect& inner, const QMargins& frame);
 
 // Moves a window's bounds into the work area (both in the same unit): top, left, then bottom and
 // right, so that a window larger than the area ends with its bottom and right edges on the area's.

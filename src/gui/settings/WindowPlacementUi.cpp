@@ -2,8 +2,12 @@
 
 #include "settings/WindowPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
+#include <QWindow>
 
 namespace kestrane {
 
@@ -19,10 +23,88 @@ QRect ToPixels(const QRect& twips) {
             twips.width() / kTwipsPerPixel, twips.height() / kTwipsPerPixel};
 }
 
-// Gives the window these outer bounds: the frame's thickness is known only once it is shown.
+// The frame the window manager last gave a window: the best guess for a window not yet framed.
+QMargins& LastFrameSeen() {
+    static QMargins frame;
+    return frame;
+}
+
+QMargins FrameOf(QWidget* window) {
+    const QWindow* handle = window->windowHandle();
+    const QMargins frame = handle && window->isVisible() ? handle->frameMargins() : QMargins();
+    if (!frame.isNull())
+        LastFrameSeen() = frame;
+    return frame.isNull() ? LastFrameSeen() : frame;
+}
+
+// Runs `action` once the window manager has framed the shown window (it tells Qt a moment
+// after the window appears, with a move), or a second after the window is shown when no frame
+// comes (no window manager, offscreen).
+class WhenFramed : public QObject {
+public:
+    static void Run(QWidget* window, std::function<void()> action) {
+        if (Framed(window)) {
+            action();
+            return;
+        }
+        new WhenFramed(window, std::move(action));
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Show && !m_fallback.isActive())
+            m_fallback.start();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && m_window &&
+            Framed(m_window))
+            QTimer::singleShot(0, this, &WhenFramed::Fire);
+        return false;
+    }
+
+private:
+    WhenFramed(QWidget* window, std::function<void()> action)
+        : QObject(window), m_window(window), m_action(std::move(action)) {
+        window->installEventFilter(this);
+        m_fallback.setSingleShot(true);
+        m_fallback.setInterval(1000);
+        connect(&m_fallback, &QTimer::timeout, this, &WhenFramed::Fire);
+        if (window->isVisible())
+            m_fallback.start();
+    }
+
+    static bool Framed(QWidget* window) {
+        return window->isVisible() && window->windowHandle() &&
+               !window->windowHandle()->frameMargins().isNull();
+    }
+
+    void Fire() {
+        if (m_fired)
+            return;
+        m_fired = true;
+        if (m_window) {
+            m_window->removeEventFilter(this);
+            m_action();
+        }
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_window;
+    std::function<void()> m_action;
+    QTimer m_fallback;
+    bool m_fired = false;
+};
+
+// The window's outer bounds, its frame counted as it is known now. (A window's position is
+// always its frame's, framed or not.)
+QRect OuterBounds(QWidget* window) {
+    return QRect(window->pos(), OuterFromInner(window->rect(), FrameOf(window)).size());
+}
+
+// Gives the window these outer bounds, its frame counted as it is known now.
 void SetOuterBounds(QWidget* window, const QRect& outer) {
-    const QSize frame = window->frameGeometry().size() - window->geometry().size();
-    window->resize(outer.size() - frame);
+    if (window->isMaximized())
+        return; // it keeps these bounds for when it is restored
+    window->resize(InnerFromOuter(outer, FrameOf(window)).size());
     window->move(outer.topLeft());
 }
 
@@ -34,8 +116,17 @@ void RestoreWindowPlacement(const QString& section, QWidget* window) {
         window->move(ToPixels(placement.boundsTwips).topLeft());
         return;
     }
-    if (!placement.boundsTwips.isEmpty())
-        SetOuterBounds(window, ToPixels(placement.boundsTwips));
+    if (!placement.boundsTwips.isEmpty()) {
+        const QRect outer = ToPixels(placement.boundsTwips);
+        SetOuterBounds(window, outer);
+        // Until the window is framed its frame can only be guessed: the bounds are given
+        // again once it is known, so that the window has exactly the stored outer size.
+        QPointer<QWidget> target(window);
+        WhenFramed::Run(window, [target, outer] {
+            if (target)
+                SetOuterBounds(target, outer);
+        });
+    }
     if (placement.state == WindowState::Maximized)
         window->setWindowState(window->windowState() | Qt::WindowMaximized);
     else
@@ -49,18 +140,26 @@ void SaveWindowPlacement(const QString& section, QWidget* window) {
         placement.state = WindowState::Minimized;
     else if (window->isMaximized())
         placement.state = WindowState::Maximized;
-    placement.boundsTwips = ToTwips(window->frameGeometry());
+    placement.boundsTwips = ToTwips(OuterBounds(window));
     WriteWindowPlacement(section, placement);
 }
 
 void KeepInWorkArea(QWidget* window) {
-    QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect frame = window->frameGeometry();
-    const QRect moved = KeepInWorkArea(frame, screen->availableGeometry());
-    if (moved.topLeft() != frame.topLeft())
-        window->move(moved.topLeft());
+    // The whole frame must be inside, and the frame is known only once the window manager has
+    // framed the shown window: the correction waits for it (a guessed frame could leave the
+    // window a few pixels off the edge it should rest on).
+    QPointer<QWidget> target(window);
+    WhenFramed::Run(window, [target] {
+        if (!target)
+            return;
+        QScreen* screen = target->screen() ? target->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect outer = OuterBounds(target);
+        const QRect moved = KeepInWorkArea(outer, screen->availableGeometry());
+        if (moved.topLeft() != outer.topLeft())
+            target->move(moved.topLeft());
+    });
 }
 
 } // namespace kestrane

@@ -10,8 +10,8 @@ namespace kestrane {
 // stored, their normal bounds (a window restored maximised returns to them when restored).
 void RestoreWindowPlacement(const QString& section, QWidget* window);
 void SaveWindowPlacement(const QString& section, QWidget* window);
-// Moves the window so that it lies inside its screen's work area (top and left first, then
-// bottom and right).
+// Moves the window so that its frame lies inside its screen's work area (top and left first,
+// then bottom and right), as soon as the window is shown and framed.
 void KeepInWorkArea(QWidget* window);
 
 } // namespace kestrane
