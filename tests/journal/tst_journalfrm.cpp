@@ -15,6 +15,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// A click of the mouse on a column header, as a person does.
+void ClickHeader(QTreeWidget* list, int column) {
+    QHeaderView* header = list->header();
+    const QPoint middle(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, middle);
+}
+
 QStringList Column(QTreeWidget* list, int column) {
     QStringList texts;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
@@ -42,6 +50,27 @@ private slots:
                 .toUtf8());
     }
 
+    // After a resize the selected row is still in view.
+    void selectedRowStaysInView() {
+        QFile log(LogPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 150; ++i)
+            log.write(u"01/12/2026-10:00:00¶moi@h¶/www¶Effacer un fichier¶f%1.html¶\r\n"_s.arg(i)
+                          .toUtf8());
+        log.close();
+        JournalFrm journal;
+        journal.resize(700, 500);
+        journal.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&journal));
+        auto* list = journal.findChild<QTreeWidget*>(u"ListJnl"_s);
+        QTRY_COMPARE(list->topLevelItemCount(), 150);
+        list->setCurrentItem(list->topLevelItem(120));
+        list->scrollToItem(list->topLevelItem(120));
+        list->scrollToTop();
+        journal.resize(700, 400);
+        QTRY_VERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->currentItem())));
+    }
+
     void rowsSortingAndPurge() {
         JournalFrm journal;
         journal.show();
@@ -60,16 +89,26 @@ private slots:
         QVERIFY(list->topLevelItem(1)->icon(0).isNull()); // "Fin" rows have no picture
         QVERIFY(!list->headerItem()->icon(0).isNull());   // the sort marker on "Date"
 
-        list->header()->sectionClicked(3); // "Action": alphabetical
+        ClickHeader(list, 3); // "Action": alphabetical
         QCOMPARE(Column(list, 3),
                  (QStringList{u"Début de l'envoi du fichier"_s, u"Effacer un fichier"_s,
                               u"Fin de l'envoi du fichier"_s}));
         QVERIFY(list->headerItem()->icon(0).isNull());
         QVERIFY(!list->headerItem()->icon(3).isNull());
-        list->header()->sectionClicked(3); // again: still ascending
+        ClickHeader(list, 3); // again: still ascending
         QCOMPARE(Column(list, 3).first(), u"Début de l'envoi du fichier"_s);
-        list->header()->sectionClicked(0); // "Date": back to the file's order
+        ClickHeader(list, 0); // "Date": back to the file's order (a reload)
         QCOMPARE(Column(list, 4).first(), u"vieux.html"_s);
+        ClickHeader(list, 4); // the headers still answer after the reload
+        QCOMPARE(Column(list, 4).first(), QString());
+        ClickHeader(list, 0);
+
+        // "Date" and "Action" show their whole text.
+        const QFontMetrics metrics(list->font());
+        QVERIFY(list->header()->sectionSize(0) >
+                metrics.horizontalAdvance(list->topLevelItem(0)->text(0)));
+        QVERIFY(list->header()->sectionSize(3) >
+                metrics.horizontalAdvance(u"Début de l'envoi du fichier"_s));
 
         MessageBoxHook hook;
         hook.SetNextAnswer(MsgResult::kCancel);

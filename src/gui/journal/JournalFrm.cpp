@@ -7,27 +7,31 @@
 #include "text/Formatting.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui_JournalFrm.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace kestrane {
 
 namespace {
 
 const QString kPlacementSection = QStringLiteral("Prm_JournalActivite");
+constexpr int kColumnCount = 7;
+constexpr int kColumnTwips[kColumnCount] = {2000, 1500, 1500, 2100, 2000, 1000, 6000};
+constexpr int kWidthTwips = 10695;
+constexpr int kHeightTwips = 4920;
+constexpr int kMinimumTwips = 5000;
 
 } // namespace
 
-JournalFrm::JournalFrm(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("JournalFrm"));
-    setWindowTitle(QStringLiteral("Journal d'activité"));
+JournalFrm::JournalFrm(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::JournalFrm>()) {
+    m_ui->setupUi(this);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    setMinimumSize(5000 / kTwipsPerPixel, 5000 / kTwipsPerPixel);
+    setMinimumSize(kMinimumTwips / kTwipsPerPixel, kMinimumTwips / kTwipsPerPixel);
 
     const std::pair<const char*, QStyle::StandardPixmap> images[10] = {
         {"", QStyle::SP_CustomBase},
@@ -44,37 +48,43 @@ JournalFrm::JournalFrm(QWidget* parent) : QDialog(parent) {
     for (int i = 1; i < 10; ++i)
         m_images[i] = ThemeIcon(images[i].first, images[i].second);
 
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName(QStringLiteral("ListJnl"));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setHeaderLabels({QStringLiteral("Date"), QStringLiteral("Serveur"),
-                             QStringLiteral("Dossier distant"), QStringLiteral("Action"),
-                             QStringLiteral("Fichier ou Dossier"), QStringLiteral("Taille"),
-                             QStringLiteral("Dossier local")});
-    const int widths[] = {2000, 1500, 1500, 2100, 2000, 1000, 6000};
-    for (int column = 0; column < 7; ++column)
-        m_list->header()->resizeSection(column, widths[column] / kTwipsPerPixel);
-    m_list->headerItem()->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
-    m_list->header()->setSectionsClickable(true);
+    m_list = m_ui->ListJnl;
+    for (int column = 0; column < kColumnCount; ++column)
+        m_list->header()->resizeSection(column, kColumnTwips[column] / kTwipsPerPixel);
+    KeepHeadersClickable();
     connect(m_list->header(), &QHeaderView::sectionClicked, this, &JournalFrm::SortByColumn);
+    connect(m_ui->Bouton1, &QPushButton::clicked, this, &JournalFrm::Purge);
+    connect(m_ui->Bouton0, &QPushButton::clicked, this, &QDialog::accept);
 
-    auto* purge = new QPushButton(QStringLiteral("&Purger le journal d'activité"), this);
-    purge->setObjectName(QStringLiteral("Bouton1"));
-    auto* close = new QPushButton(QStringLiteral("&Fermer "), this);
-    close->setObjectName(QStringLiteral("Bouton0"));
-    connect(purge, &QPushButton::clicked, this, &JournalFrm::Purge);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(purge);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list, 1);
-    layout->addLayout(buttons);
-    resize(10695 / kTwipsPerPixel, 4920 / kTwipsPerPixel);
+    resize(kWidthTwips / kTwipsPerPixel, kHeightTwips / kTwipsPerPixel);
     RestoreWindowPlacement(kPlacementSection, this);
+}
+
+JournalFrm::~JournalFrm() = default;
+
+// Turning Qt's own sorting off also makes the headers unclickable: they must stay clickable,
+// the window sorts by its own rules.
+void JournalFrm::KeepHeadersClickable() {
+    m_list->header()->setSectionsClickable(true);
+    m_list->header()->setSortIndicatorShown(false);
+}
+
+// Columns keep their designed widths, and are widened when the text they hold (with its
+// picture) needs more, as with a larger desktop font.
+void JournalFrm::FitColumns() {
+    for (int column = 0; column + 1 < kColumnCount; ++column) {
+        const int designed = kColumnTwips[column] / kTwipsPerPixel;
+        const QAbstractItemView* view = m_list;
+        const int needed =
+            std::max(view->sizeHintForColumn(column), m_list->header()->sectionSizeHint(column));
+        m_list->header()->resizeSection(column, std::max(designed, needed));
+    }
+}
+
+void JournalFrm::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (QTreeWidgetItem* current = m_list->currentItem())
+        m_list->scrollToItem(current);
 }
 
 void JournalFrm::showEvent(QShowEvent* event) {
@@ -93,6 +103,7 @@ void JournalFrm::done(int result) {
 void JournalFrm::LoadList() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_list->setSortingEnabled(false);
+    KeepHeadersClickable();
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     for (const LogEntry& entry : ReadLog()) {
@@ -109,6 +120,7 @@ void JournalFrm::LoadList() {
         items.append(item);
     }
     m_list->addTopLevelItems(items);
+    FitColumns();
     ShowSortMarker(0);
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));

@@ -2,8 +2,13 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <memory>
 
 class QTreeWidget;
+
+namespace Ui {
+class JournalFrm;
+}
 
 namespace kestrane {
 
@@ -12,6 +17,7 @@ class JournalFrm : public QDialog {
     Q_OBJECT
 public:
     explicit JournalFrm(QWidget* parent = nullptr);
+    ~JournalFrm() override;
 
     // Fills the list from the log, newest first.
     void LoadList();
@@ -20,11 +26,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void done(int result) override;
 
 private:
     void ShowSortMarker(int column);
+    void KeepHeadersClickable();
+    void FitColumns();
 
+    std::unique_ptr<::Ui::JournalFrm> m_ui;
     QTreeWidget* m_list = nullptr;
     QIcon m_images[10];
     bool m_loaded = false;
