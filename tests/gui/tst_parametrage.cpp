@@ -5,6 +5,7 @@
 #include "profiles/ConnectionProfile.h"
 #include "profiles/Parametrage.h"
 #include "send/EnvoiFrm.h"
+#include "ui/BalloonTip.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QtTest>
 
 using namespace kestrane;
@@ -19,14 +21,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Focus(QWidget* field) {
-    QFocusEvent in(QEvent::FocusIn);
-    QApplication::sendEvent(field, &in);
+// Shows the editor and waits until it has the keyboard, as when a person opens it.
+bool Open(Parametrage& editor) {
+    editor.show();
+    editor.activateWindow();
+    return QTest::qWaitForWindowActive(&editor);
 }
 
-void Leave(QWidget* field) {
-    QFocusEvent out(QEvent::FocusOut);
-    QApplication::sendEvent(field, &out);
+// Moves the focus on with the Tab key from whatever has it.
+void Tab() {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 }
 
 QLineEdit* Box(QWidget& window, int index) {
@@ -71,44 +75,82 @@ private slots:
         profile.password = u"secret"_s;
         Parametrage editor;
         editor.Fill(profile);
+        QVERIFY(Open(editor));
         QLineEdit* password = Box(editor, 2);
-        Focus(password);
+        Box(editor, 1)->setFocus();
+        Tab();
+        QCOMPARE(QApplication::focusWidget(), password);
         QCOMPARE(password->text(), QString()); // a new one is typed from scratch
-        Leave(password);
+        Tab();
         QCOMPARE(editor.HeldPassword(), u"secret"_s); // left empty: the held one stays
         QCOMPARE(password->text(), Parametrage::Decoy());
 
-        Focus(password);
-        password->setText(u"nouveau"_s);
-        Leave(password);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QTest::keyClicks(password, u"nouveau"_s);
+        Tab();
         QCOMPARE(editor.HeldPassword(), u"nouveau"_s);
         QCOMPARE(password->text(), Parametrage::Decoy());
         QCOMPARE(editor.Fields().password, u"nouveau"_s);
+        // What is typed shows as "*", as the design has it.
+        QCOMPARE(
+            password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password),
+            int('*'));
 
         Parametrage empty;
         empty.Fill(ConnectionProfile{});
         QCOMPARE(Box(empty, 2)->text(), QString());
     }
 
-    void fieldBehaviour() {
+    // Each field's rule runs when the focus leaves it by the keyboard, the server box's too
+    // (an editable drop-down whose focus is the drop-down's, not its line's).
+    void focusLossRules() {
         Parametrage editor;
-        editor.Fill(ConnectionProfile{});
+        ConnectionProfile profile;
+        profile.login = u"moi"_s;
+        profile.password = u"secret"_s;
+        editor.Fill(profile);
+        QVERIFY(Open(editor));
         auto* server = editor.findChild<QComboBox*>(u"ServeurCb"_s);
+        auto* test = editor.findChild<QPushButton*>(u"Bouton2"_s);
         QCOMPARE(server->count(), 12);
-        server->setEditText(u"FTP.Example.FR"_s);
-        Leave(server->lineEdit());
-        QCOMPARE(server->currentText(), u"ftp.example.fr"_s);
+        QVERIFY(!test->isEnabled()); // no server yet
+        server->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), u"LOCALHOST"_s);
+        Tab();
+        QCOMPARE(server->currentText(), u"localhost"_s);
+        QVERIFY(test->isEnabled()); // the server was the last field filled
 
         QLineEdit* address = Box(editor, 4);
+        address->setFocus();
         address->clear();
-        for (const QString& key : {u"h"_s, u"\\"_s, u"x"_s}) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
-            QApplication::sendEvent(address, &press);
-        }
-        QCOMPARE(address->text(), u"h/x"_s);
-        address->setText(u"  http://example.fr/  "_s);
-        Leave(address);
+        QTest::keyClicks(address, u"  http:\\\\example.fr\\  "_s);
+        QCOMPARE(address->text(), u"  http://example.fr/  "_s);
+        Tab();
         QCOMPARE(address->text(), u"http://example.fr"_s);
+    }
+
+    // Balloon help stays with its field until the focus moves on, with the information icon.
+    void balloonHelp() {
+        Parametrage editor;
+        editor.Fill(ConnectionProfile{});
+        QVERIFY(Open(editor));
+        editor.findChild<QCheckBox*>(u"BalloonChk"_s)->setChecked(true);
+        editor.findChild<QComboBox*>(u"ServeurCb"_s)->setFocus();
+        Tab();
+        QCOMPARE(QApplication::focusWidget(), Box(editor, 1));
+        QTRY_VERIFY(BalloonTip::Shown());
+        QCOMPARE(BalloonTip::Shown()->Title(), u"Nom d'utilisateur :"_s);
+        QVERIFY(BalloonTip::Shown()->Text().startsWith(u"Votre login"_s));
+        QVERIFY(!BalloonTip::Shown()->findChild<QLabel*>()->pixmap().isNull()); // the icon
+        // The mouse moving and a second going by do not take it away.
+        QTest::mouseMove(&editor, QPoint(5, 5));
+        QTest::qWait(1000);
+        QVERIFY(BalloonTip::Shown());
+        Tab();
+        QTRY_COMPARE(BalloonTip::Shown()->Title(), u"Mot de passe :"_s);
+        editor.findChild<QCheckBox*>(u"BalloonChk"_s)->setChecked(false);
+        Tab();
+        QTRY_VERIFY(!BalloonTip::Shown());
     }
 
     void okSavesAndReloads() {

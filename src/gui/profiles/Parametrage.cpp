@@ -6,21 +6,12 @@
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
 #include "timezone/TimeZone.h"
+#include "ui/BalloonTip.h"
+#include "ui_Parametrage.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QFocusEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QToolTip>
-#include <QVBoxLayout>
+#include <QProxyStyle>
 
 namespace kestrane {
 
@@ -34,235 +25,156 @@ const char* const kServerHosts[] = {
     "ftp.chez.com",     "ftp.ifrance.com",      "ftp.membres.lycos.fr",
 };
 
-QLabel* FieldLabel(QWidget* parent, int index, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setObjectName(QStringLiteral("Lbl%1").arg(index));
-    return label;
-}
-
-QLineEdit* FieldBox(QWidget* parent, int index) {
-    auto* box = new QLineEdit(parent);
-    box->setObjectName(QStringLiteral("Txt%1").arg(index));
-    return box;
-}
+// The password box shows "*" for each character typed, whatever the desktop's style uses.
+class StarPasswordStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
 
 } // namespace
 
-Parametrage::Parametrage(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("Parametrage"));
-    setWindowTitle(QStringLiteral("Paramétrage du Transfert"));
-    BuildUi();
-    m_balloon->setChecked(ReadOption(Option::InfoBulles));
-    const CTimeZone localZone;
-    m_localZone->setText(LocalZoneCaption(localZone.OffsetT()));
-    m_localZone->setToolTip(localZone.NameDaylight());
-    m_zone->addItems(TimeZoneEntries());
-}
-
-void Parametrage::BuildUi() {
-    m_balloon = new QCheckBox(QStringLiteral("&Afficher les Infos-Bulles"), this);
-    m_balloon->setObjectName(QStringLiteral("BalloonChk"));
-
-    auto* frame = new QGroupBox(QStringLiteral("Connexion"), this);
-    frame->setObjectName(QStringLiteral("Cadre1"));
-    m_server = new QComboBox(frame);
-    m_server->setObjectName(QStringLiteral("ServeurCb"));
-    m_server->setEditable(true);
-    m_server->setInsertPolicy(QComboBox::NoInsert);
+Parametrage::Parametrage(QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::Parametrage>()) {
+    m_ui->setupUi(this);
     for (const char* host : kServerHosts)
-        m_server->addItem(QLatin1String(host));
-    m_login = FieldBox(frame, 1);
-    m_password = FieldBox(frame, 2);
-    m_password->setEchoMode(QLineEdit::Password);
-    m_subdomain = FieldBox(frame, 3);
-    m_public = FieldBox(frame, 4);
-    m_fullPaths = new QCheckBox(QStringLiteral("Utilise l'adresse complète :"), frame);
-    m_fullPaths->setObjectName(QStringLiteral("NomCompletChk"));
-    m_description = new QPlainTextEdit(frame);
-    m_description->setObjectName(QStringLiteral("Txt5"));
-    m_description->setTabChangesFocus(true);
-    m_description->setMaximumHeight(60);
-    m_port = FieldBox(frame, 6);
-    m_port->setMaximumWidth(70);
-    m_passive = new QRadioButton(QStringLiteral("Mode &Passif"), frame);
-    m_passive->setObjectName(QStringLiteral("TransfertOpt0"));
-    m_active = new QRadioButton(QStringLiteral("Mode &Actif"), frame);
-    m_active->setObjectName(QStringLiteral("TransfertOpt1"));
-    m_zone = new QComboBox(frame);
-    m_zone->setObjectName(QStringLiteral("FuseauCb"));
-    m_localZone = new QLabel(frame);
-    m_localZone->setObjectName(QStringLiteral("FuseauLbl"));
+        m_ui->ServeurCb->addItem(QLatin1String(host));
+    m_passwordStyle = std::make_unique<StarPasswordStyle>();
+    m_ui->Txt2->setStyle(m_passwordStyle.get());
+    m_ui->BalloonChk->setChecked(ReadOption(Option::InfoBulles));
+    const CTimeZone localZone;
+    m_ui->FuseauLbl->setText(LocalZoneCaption(localZone.OffsetT()));
+    m_ui->FuseauLbl->setToolTip(localZone.NameDaylight());
+    m_ui->FuseauCb->addItems(TimeZoneEntries());
 
-    QLabel* labels[7] = {
-        FieldLabel(frame, 0, "Adresse du serveur :"),
-        FieldLabel(frame, 1, "Nom d'utilisateur :"),
-        FieldLabel(frame, 2, "Mot de passe :"),
-        FieldLabel(frame, 3, "Sous-domaine :"),
-        FieldLabel(frame, 4, "Adresse publique du serveur :"),
-        FieldLabel(frame, 5, "Description de la connexion :"),
-        FieldLabel(frame, 6, "Port FTP :"),
-    };
-    auto* grid = new QGridLayout(frame);
-    QWidget* fields[5] = {m_server, m_login, m_password, m_subdomain, m_public};
-    for (int i = 0; i < 5; ++i) {
-        grid->addWidget(labels[i], i, 0);
-        grid->addWidget(fields[i], i, 1, 1, 2);
-    }
-    grid->addWidget(m_fullPaths, 5, 0);
-    grid->addWidget(FieldLabel(frame, 8, "(Chemins complets pour la page d'index)"), 5, 1, 1, 2);
-    grid->addWidget(labels[5], 6, 0, Qt::AlignTop);
-    grid->addWidget(m_description, 6, 1, 1, 2);
-    grid->addWidget(labels[6], 7, 0);
-    grid->addWidget(m_port, 7, 1, Qt::AlignLeft);
-    grid->addWidget(FieldLabel(frame, 9, "Mode de transfert :"), 8, 0);
-    auto* modes = new QHBoxLayout;
-    modes->addWidget(m_passive);
-    modes->addWidget(m_active);
-    modes->addStretch(1);
-    grid->addLayout(modes, 8, 1, 1, 2);
-    grid->addWidget(FieldLabel(frame, 7, "Fuseau horaire du serveur :"), 9, 0);
-    grid->addWidget(m_zone, 9, 1);
-    grid->addWidget(m_localZone, 9, 2);
-    grid->setColumnStretch(1, 1);
-
-    const auto button = [this](int index, const char* caption) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QStringLiteral("Bouton%1").arg(index));
-        return b;
-    };
-    m_testButton = button(2, "&Tester la connexion");
-    QPushButton* stats = button(3, "&Statistiques du site");
-    QPushButton* ok = button(0, "&OK   ");
-    QPushButton* cancel = button(1, "&Annuler");
-    ok->setDefault(true);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_testButton);
-    buttons->addWidget(stats);
-    buttons->addStretch(1);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_balloon);
-    layout->addWidget(frame);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(m_ui->Bouton0, &QPushButton::clicked, this, [this] {
         // Enter in a field confirms without leaving it: take what it holds first.
-        if (QWidget* field = focusWidget(); m_help.contains(field))
+        if (QWidget* field = FieldOf(focusWidget()); m_help.contains(field))
             FieldLeft(field);
         m_tag = QStringLiteral("1");
         accept();
     });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_testButton, &QPushButton::clicked, this, [this] {
+    connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
-        TestConnect test(TestConnect::SettingsFromEditor(m_server->currentText(), typed.login,
-                                                         typed.password, typed.port, typed.passive),
+        TestConnect test(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),
+                                                         typed.login, typed.password, typed.port,
+                                                         typed.passive),
                          this);
         test.exec();
     });
 
+    // The fields whose focus changes matter. The server box is an editable drop-down: the
+    // focus is the drop-down's, not its line's.
+    const auto help = [](QLabel* label, const QString& text) {
+        return Help{label->text(), text};
+    };
     m_help = {
-        {m_server->lineEdit(),
-         {labels[0]->text(),
-          QStringLiteral("L'adresse du serveur où vous disposez d'un compte FTP")}},
-        {m_login,
-         {labels[1]->text(),
-          QStringLiteral("Votre login, celui-ci est souvent le même que celui que vous utilisez "
-                         "pour vous connecter à Internet")}},
-        {m_password,
-         {labels[2]->text(),
-          QStringLiteral("Votre mot de passe, celui-ci est souvent le même que celui que vous "
-                         "utilisez pour vous connecter à Internet")}},
-        {m_subdomain,
-         {labels[3]->text(),
-          QStringLiteral("(Optionnel) Nom du sous-domaine, ex: download\n\nSi vous ne le "
-                         "connaissez pas, laissez cette zone vide.")}},
-        {m_public,
-         {labels[4]->text(),
-          QStringLiteral("(Optionnelle) Adresse de visite de votre site, ex: "
-                         "http://monsite.example.fr\n\nCette adresse sert de préfixe pour la "
-                         "fonction 'Copier l'adresse dans le presse-papiers'.")}},
-        {m_description,
-         {labels[5]->text(), QStringLiteral("(Optionnelle) Vous pouvez inscrire une description "
-                                            "ou un commentaire sur cette connexion.")}},
-        {m_port,
-         {labels[6]->text(), QStringLiteral("(Optionnelle) Numéro du port FTP utilisé (0 pour la "
-                                            "valeur par défaut).")}},
+        {m_ui->ServeurCb,
+         help(m_ui->Lbl0, QStringLiteral("L'adresse du serveur où vous disposez d'un compte FTP"))},
+        {m_ui->Txt1,
+         help(m_ui->Lbl1, QStringLiteral("Votre login, celui-ci est souvent le même que celui que "
+                                         "vous utilisez pour vous connecter à Internet"))},
+        {m_ui->Txt2, help(m_ui->Lbl2, QStringLiteral("Votre mot de passe, celui-ci est souvent le "
+                                                     "même que celui que vous utilisez pour vous "
+                                                     "connecter à Internet"))},
+        {m_ui->Txt3,
+         help(m_ui->Lbl3, QStringLiteral("(Optionnel) Nom du sous-domaine, ex: download\n\nSi vous "
+                                         "ne le connaissez pas, laissez cette zone vide."))},
+        {m_ui->Txt4, help(m_ui->Lbl4, QStringLiteral("(Optionnelle) Adresse de visite de votre "
+                                                     "site, ex: http://monsite.example.fr\n\n"
+                                                     "Cette adresse sert de préfixe pour la "
+                                                     "fonction 'Copier l'adresse dans le "
+                                                     "presse-papiers'."))},
+        {m_ui->Txt5, help(m_ui->Lbl5, QStringLiteral("(Optionnelle) Vous pouvez inscrire une "
+                                                     "description ou un commentaire sur cette "
+                                                     "connexion."))},
+        {m_ui->Txt6, help(m_ui->Lbl6, QStringLiteral("(Optionnelle) Numéro du port FTP utilisé (0 "
+                                                     "pour la valeur par défaut)."))},
     };
     for (QWidget* field : m_help.keys())
         field->installEventFilter(this);
+    m_ui->Txt4->installEventFilter(this);
+}
+
+Parametrage::~Parametrage() = default;
+
+// The field a focus widget belongs to: the server box's line stands for the box.
+QWidget* Parametrage::FieldOf(QWidget* widget) const {
+    if (widget && widget == m_ui->ServeurCb->lineEdit())
+        return m_ui->ServeurCb;
+    return widget;
 }
 
 void Parametrage::Fill(const ConnectionProfile& profile) {
     m_tag.clear();
-    m_server->setEditText(profile.server);
-    m_login->setText(profile.login);
+    m_ui->ServeurCb->setEditText(profile.server);
+    m_ui->Txt1->setText(profile.login);
     m_heldPassword = profile.password;
-    m_subdomain->setText(profile.subdomain);
+    m_ui->Txt3->setText(profile.subdomain);
     InitPWTxt();
-    m_public->setText(profile.publicAddress);
-    m_description->setPlainText(profile.description);
-    m_port->setText(QString::number(profile.port));
-    m_fullPaths->setChecked(profile.fullPaths);
-    if (m_public->text().isEmpty())
-        m_public->setText(QStringLiteral("http://"));
+    m_ui->Txt4->setText(profile.publicAddress);
+    m_ui->Txt5->setPlainText(profile.description);
+    m_ui->Txt6->setText(QString::number(profile.port));
+    m_ui->NomCompletChk->setChecked(profile.fullPaths);
+    if (m_ui->Txt4->text().isEmpty())
+        m_ui->Txt4->setText(QStringLiteral("http://"));
     InitFuseauCb(profile.timeZoneOn, profile.timeZoneOffset);
-    (profile.transferMode == 0 ? m_passive : m_active)->setChecked(true);
+    (profile.transferMode == 0 ? m_ui->TransfertOpt0 : m_ui->TransfertOpt1)->setChecked(true);
     TestBoutonConnexion();
 }
 
 ProfileEditorFields Parametrage::Fields() const {
     ProfileEditorFields fields;
-    fields.server = m_server->currentText();
-    fields.login = m_login->text();
+    fields.server = m_ui->ServeurCb->currentText();
+    fields.login = m_ui->Txt1->text();
     fields.password = m_heldPassword;
-    fields.port = m_port->text();
-    fields.subdomain = m_subdomain->text();
-    fields.publicAddress = m_public->text();
-    fields.fullPaths = m_fullPaths->isChecked();
-    fields.description = m_description->toPlainText();
-    fields.timeZoneEntry = m_zone->currentIndex() >= 0 ? m_zone->currentText() : QString();
-    fields.passive = m_passive->isChecked();
+    fields.port = m_ui->Txt6->text();
+    fields.subdomain = m_ui->Txt3->text();
+    fields.publicAddress = m_ui->Txt4->text();
+    fields.fullPaths = m_ui->NomCompletChk->isChecked();
+    fields.description = m_ui->Txt5->toPlainText();
+    fields.timeZoneEntry =
+        m_ui->FuseauCb->currentIndex() >= 0 ? m_ui->FuseauCb->currentText() : QString();
+    fields.passive = m_ui->TransfertOpt0->isChecked();
     return fields;
 }
 
 void Parametrage::InitPWTxt() {
-    m_password->setText(m_heldPassword.isEmpty() ? QString() : Decoy());
+    m_ui->Txt2->setText(m_heldPassword.isEmpty() ? QString() : Decoy());
 }
 
 void Parametrage::InitFuseauCb(bool on, int offset) {
-    m_zone->setCurrentIndex(TimeZoneEntryIndex(on, offset));
+    m_ui->FuseauCb->setCurrentIndex(TimeZoneEntryIndex(on, offset));
 }
 
 void Parametrage::TestBoutonConnexion() {
-    m_testButton->setEnabled(!TrimBlanks(m_login->text()).isEmpty() &&
-                             !TrimBlanks(m_password->text()).isEmpty() &&
-                             !TrimBlanks(m_server->currentText()).isEmpty());
+    m_ui->Bouton2->setEnabled(!TrimBlanks(m_ui->Txt1->text()).isEmpty() &&
+                              !TrimBlanks(m_ui->Txt2->text()).isEmpty() &&
+                              !TrimBlanks(m_ui->ServeurCb->currentText()).isEmpty());
 }
 
 void Parametrage::ShowBalloon(QWidget* field) {
-    if (!m_balloon->isChecked())
+    if (!m_ui->BalloonChk->isChecked())
         return;
     const Help help = m_help.value(field);
-    QToolTip::showText(
-        field->mapToGlobal(QPoint(field->width() / 2, field->height())),
-        QStringLiteral("<b>%1</b><br>%2")
-            .arg(help.title.toHtmlEscaped(),
-                 help.text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"))),
-        field);
+    BalloonTip::ShowAt(field, help.title, help.text);
 }
 
 void Parametrage::FieldLeft(QWidget* field) {
-    if (field == m_server->lineEdit()) {
-        m_server->setEditText(m_server->currentText().toLower());
-    } else if (field == m_password) {
-        if (!m_password->text().isEmpty())
-            m_heldPassword = m_password->text();
+    BalloonTip::HideFor(field);
+    if (field == m_ui->ServeurCb) {
+        m_ui->ServeurCb->setEditText(m_ui->ServeurCb->currentText().toLower());
+    } else if (field == m_ui->Txt2) {
+        if (!m_ui->Txt2->text().isEmpty())
+            m_heldPassword = m_ui->Txt2->text();
         InitPWTxt();
-    } else if (field == m_public) {
-        m_public->setText(StripTrailing(m_public->text(), QLatin1Char('/')));
+    } else if (field == m_ui->Txt4) {
+        m_ui->Txt4->setText(StripTrailing(m_ui->Txt4->text(), QLatin1Char('/')));
     }
     TestBoutonConnexion();
 }
@@ -271,17 +183,19 @@ bool Parametrage::eventFilter(QObject* watched, QEvent* event) {
     auto* field = qobject_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusIn:
-        if (field == m_password)
-            m_password->clear(); // a new password is typed from scratch
+        if (field == m_ui->Txt2)
+            m_ui->Txt2->clear(); // a new password is typed from scratch
         ShowBalloon(field);
         break;
     case QEvent::FocusOut:
-        FieldLeft(field);
+        // A popup (the drop-down's list, a menu) takes the focus for a moment only.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            FieldLeft(field);
         break;
     case QEvent::KeyPress:
         // A "\" typed in the public address is a "/".
-        if (field == m_public && static_cast<QKeyEvent*>(event)->text() == QLatin1String("\\")) {
-            m_public->insert(QStringLiteral("/"));
+        if (field == m_ui->Txt4 && static_cast<QKeyEvent*>(event)->text() == QLatin1String("\\")) {
+            m_ui->Txt4->insert(QStringLiteral("/"));
             return true;
         }
         break;
@@ -292,7 +206,9 @@ bool Parametrage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void Parametrage::done(int result) {
-    WriteOption(Option::InfoBulles, m_balloon->isChecked());
+    WriteOption(Option::InfoBulles, m_ui->BalloonChk->isChecked());
+    if (BalloonTip* tip = BalloonTip::Shown())
+        tip->close();
     QDialog::done(result);
 }
 

@@ -5,14 +5,13 @@
 
 #include <QDialog>
 #include <QHash>
+#include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
+class QStyle;
+
+namespace Ui {
+class Parametrage;
+}
 
 namespace kestrane {
 
@@ -22,6 +21,7 @@ class Parametrage : public QDialog {
     Q_OBJECT
 public:
     explicit Parametrage(QWidget* parent = nullptr);
+    ~Parametrage() override;
 
     // Fills the fields from a profile; the password is held apart from what its box shows.
     void Fill(const ConnectionProfile& profile);
@@ -39,29 +39,17 @@ protected:
     void done(int result) override;
 
 private:
-    void BuildUi();
+    QWidget* FieldOf(QWidget* widget) const;
     void InitPWTxt();
     void InitFuseauCb(bool on, int offset);
     void TestBoutonConnexion();
     void ShowBalloon(QWidget* field);
     void FieldLeft(QWidget* field);
 
+    std::unique_ptr<::Ui::Parametrage> m_ui;
+    std::unique_ptr<QStyle> m_passwordStyle;
     QString m_tag;
     QString m_heldPassword;
-    QCheckBox* m_balloon = nullptr;
-    QComboBox* m_server = nullptr;
-    QLineEdit* m_login = nullptr;
-    QLineEdit* m_password = nullptr;
-    QLineEdit* m_subdomain = nullptr;
-    QLineEdit* m_public = nullptr;
-    QCheckBox* m_fullPaths = nullptr;
-    QPlainTextEdit* m_description = nullptr;
-    QLineEdit* m_port = nullptr;
-    QRadioButton* m_passive = nullptr;
-    QRadioButton* m_active = nullptr;
-    QComboBox* m_zone = nullptr;
-    QLabel* m_localZone = nullptr;
-    QPushButton* m_testButton = nullptr;
     struct Help {
         QString title;
         QString text;
