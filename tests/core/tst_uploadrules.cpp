@@ -60,6 +60,25 @@ private slots:
         QCOMPARE(RemainingSeconds(100, 400, 3), qint64(9));
         QCOMPARE(RemainingSeconds(0, 400, 10), qint64(-1));
     }
+
+    void rateKeepsWhatServersAchieved_data() {
+        QTest::addColumn<QList<qint64>>("files"); // bytes, milliseconds, bytes, milliseconds...
+        QTest::addColumn<qint64>("rate");
+        QTest::newRow("nothing") << QList<qint64>{} << qint64(0);
+        QTest::newRow("tiny files") << QList<qint64>{1, 1, 10, 2} << qint64(0);
+        QTest::newRow("big but quick") << QList<qint64>{10'000'000, 100} << qint64(0);
+        QTest::newRow("one timed file") << QList<qint64>{3'000'000, 1000} << qint64(3'000'000);
+        QTest::newRow("timed files together")
+            << QList<qint64>{1'000'000, 500, 3'000'000, 1500, 5, 1} << qint64(2'000'000);
+    }
+    void rateKeepsWhatServersAchieved() {
+        QFETCH(QList<qint64>, files);
+        QFETCH(qint64, rate);
+        RateMeter meter;
+        for (qsizetype i = 0; i + 1 < files.size(); i += 2)
+            meter.Add(files[i], files[i + 1] * 1'000'000);
+        QCOMPARE(meter.BytesPerSecond(), rate);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestUploadRules)

@@ -6,9 +6,11 @@
 #include "SendListNames.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
+#include "ftp/FtpControl.h"
 #include "journal/ActivityLog.h"
 #include "profiles/ConnectionProfile.h"
 #include "send/EnvoiFrm.h"
+#include "send/UploadJob.h"
 #include "ui/MessageBox.h"
 
 #include <QClipboard>
@@ -278,6 +280,57 @@ private slots:
         const QStringList actions = LoggedActions();
         QVERIFY2(actions.isEmpty() || actions == (QStringList{u"Début"_s, u"Annulation"_s}),
                  qPrintable(actions.join(u' ')));
+    }
+
+    // Behind a slow link the progress follows what the server has received (not what the
+    // system's buffers took), and the rate kept for estimates is the one the server achieved;
+    // files too small to time change nothing.
+    void slowServerRate() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind != 0)
+            QSKIP("its own slow server: once is enough");
+        if (!TestFtpServer::Available(TestFtpServer::Kind::SlowLink))
+            QSKIP("a slow link needs root");
+        // About 375 KB/s, as from a distant server.
+        TestFtpServer slow(TestFtpServer::Kind::SlowLink, {u"3mbit"_s});
+        QString error;
+        QVERIFY2(slow.Start(&error), qPrintable(error));
+        UploadRequest request;
+        request.profile = slow.Profile();
+        FtpControl control;
+        control.SetSettings(SettingsOf(request.profile));
+        const auto run =
+            [&](const QStringList& files, qint64 total,
+                const std::function<void(const RunProgress&)>& watch = {}) -> UploadOutcome {
+            request.localPaths = files;
+            request.totalSize = total;
+            auto job = std::make_unique<UploadJob>(request);
+            if (watch)
+                connect(job.get(), &UploadJob::progressed, this, watch);
+            control.Start(job.get());
+            if (!QTest::qWaitFor([&] { return job->IsFinished(); }, 30000))
+                return {};
+            return job->Outcome();
+        };
+
+        const UploadOutcome tiny = run({LocalFile(u"a.txt"_s, "a"), LocalFile(u"b.txt"_s, "b")}, 2);
+        QVERIFY(tiny.allSent);
+        QCOMPARE(tiny.measuredRate, 0); // nothing long enough to time
+
+        const qint64 size = 1'200'000;
+        const QString big = LocalFile(u"lent.bin"_s, QByteArray(size, 'x'));
+        const QString onServer = slow.RootPath() + u"/.lent.bin.kestrane-part"_s;
+        qint64 worstLead = 0;
+        const UploadOutcome outcome = run({big}, size, [&](const RunProgress& step) {
+            if (step.file.fileBytesDone < size) // the final reply confirms the rest
+                worstLead =
+                    std::max(worstLead, step.file.fileBytesDone - QFileInfo(onServer).size());
+        });
+        QVERIFY(outcome.allSent);
+        // What is shown as sent is never far ahead of what the server has written.
+        QVERIFY2(worstLead < 300'000, qPrintable(QString::number(worstLead)));
+        QVERIFY2(outcome.measuredRate > 200'000 && outcome.measuredRate < 800'000,
+                 qPrintable(QString::number(outcome.measuredRate)));
     }
 
     void correctedNamesAndSubdomain() {

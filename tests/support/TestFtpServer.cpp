@@ -23,6 +23,9 @@ QString FixtureScript(TestFtpServer::Kind kind) {
     case TestFtpServer::Kind::Hostile:
         name = QStringLiteral("hostile_ftp_server.py");
         break;
+    case TestFtpServer::Kind::SlowLink:
+        name = QStringLiteral("slow_link_server.py");
+        break;
     }
     return QDir(QStringLiteral(KESTRANE_FIXTURES_DIR)).filePath(name);
 }
@@ -40,7 +43,7 @@ TestFtpServer::TestFtpServer(Kind kind, QStringList options)
 }
 
 bool TestFtpServer::Available(Kind kind) {
-    return kind != Kind::Vsftpd || ::geteuid() == 0;
+    return (kind != Kind::Vsftpd && kind != Kind::SlowLink) || ::geteuid() == 0;
 }
 
 TestFtpServer::~TestFtpServer() {
@@ -54,9 +57,11 @@ QString TestFtpServer::KindName(Kind kind) {
     case Kind::Vsftpd:
         return QStringLiteral("vsftpd");
     case Kind::Hostile:
+        return QStringLiteral("hostile");
+    case Kind::SlowLink:
         break;
     }
-    return QStringLiteral("hostile");
+    return QStringLiteral("slow link");
 }
 
 TestFtpServer::Pair TestFtpServer::StartBothKinds(QString* error) {
@@ -141,7 +146,11 @@ bool TestFtpServer::Start(QString* error) {
         while (m_process.canReadLine()) {
             const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
             if (line.startsWith(QLatin1String("READY "))) {
-                m_port = static_cast<quint16>(line.mid(6).toUInt());
+                // "READY <port>", or "READY <port> <address>" for a server elsewhere.
+                const QStringList words = line.mid(6).split(QLatin1Char(' '));
+                m_port = static_cast<quint16>(words[0].toUInt());
+                if (words.size() > 1)
+                    m_host = words[1];
                 return true;
             }
             if (line.startsWith(QLatin1String("FAILED ")))

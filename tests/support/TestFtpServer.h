@@ -15,8 +15,9 @@
 class TestFtpServer {
 public:
     // Hostile: a scripted server that misbehaves on purpose (tests/fixtures/hostile_ftp_server.py;
-    // its mode goes in `options`); it serves no folder and takes any login.
-    enum class Kind { Pyftpdlib, Vsftpd, Hostile };
+    // its mode goes in `options`); it serves no folder and takes any login. SlowLink: pyftpdlib
+    // behind a network link limited to the rate given in `options` (needs root).
+    enum class Kind { Pyftpdlib, Vsftpd, Hostile, SlowLink };
 
     // `options` go to the pyftpdlib script (see tests/fixtures/pyftpd_server.py): stricter
     // permissions, refused renames, replies sent late.
@@ -38,7 +39,7 @@ public:
     void Stop();
 
     Kind GetKind() const { return m_kind; }
-    QString Host() const { return QStringLiteral("127.0.0.1"); }
+    QString Host() const { return m_host; }
     quint16 Port() const { return m_port; }
     QString User() const;
     QString Password() const;
@@ -61,4 +62,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_host = QStringLiteral("127.0.0.1");
 };

@@ -9,7 +9,10 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <linux/sockios.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace kestrane {
 
@@ -88,7 +91,7 @@ int ProgressCallback(void* session, curl_off_t downloadTotal, curl_off_t downloa
                      curl_off_t uploadTotal, curl_off_t uploaded) {
     auto* self = static_cast<FtpSession*>(session);
     if (uploadTotal > 0 || uploaded > 0)
-        return self->OnProgress(uploadTotal, uploaded);
+        return self->OnProgress(uploadTotal, self->ConfirmedUpload(uploaded));
     return self->OnProgress(downloadTotal, downloaded);
 }
 
@@ -236,6 +239,21 @@ void FtpSession::Prepare(const QByteArray& url, bool listing) {
     curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, ProgressCallback);
     curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, kDownloadBuffer);
+    // Sockets are watched to tell how much of a send the server has acknowledged. A connection
+    // keeps the closing function it was made with: every operation sets it, so that the data
+    // connections of a session made earlier report their end too.
+    curl_easy_setopt(m_easy, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(
+        m_easy, CURLOPT_SOCKOPTFUNCTION, +[](void* session, curl_socket_t socket, curlsocktype) {
+            static_cast<FtpSession*>(session)->OnSocketOpened(socket);
+            return int{CURL_SOCKOPT_OK};
+        });
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
+    curl_easy_setopt(
+        m_easy, CURLOPT_CLOSESOCKETFUNCTION, +[](void* session, curl_socket_t socket) {
+            static_cast<FtpSession*>(session)->OnSocketClosing(socket);
+            return ::close(socket);
+        });
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
 }
 
@@ -260,6 +278,42 @@ void FtpSession::OnReplyLine(const QString& line) {
     m_partialReply.clear();
 }
 
+void FtpSession::OnSocketOpened(int socket) {
+    if (!m_tracking)
+        return;
+    m_dataSocket = socket; // during a send, the last socket opened is its data connection
+    m_confirmed = 0;
+    m_closedAt.invalidate();
+}
+
+void FtpSession::OnSocketClosing(int socket) {
+    if (socket != m_dataSocket)
+        return;
+    m_dataSocket = -1;
+    m_closedAt.start();
+    m_confirmedAtClose = m_confirmed;
+    m_rateAtClose = m_rate;
+}
+
+// What the server has received of a send: the bytes handed to the data connection less those
+// it has not acknowledged yet. Without this a slow server seemed to have the whole file as soon
+// as it fitted in the system's buffers. Once the connection is closed (all handed over) nothing
+// more can be learnt before the final reply: the rest is reckoned at the pace measured last,
+// short of the whole, which only the final reply confirms.
+qint64 FtpSession::ConfirmedUpload(qint64 handed) {
+    if (m_dataSocket >= 0) {
+        int unacknowledged = 0;
+        if (::ioctl(m_dataSocket, SIOCOUTQ, &unacknowledged) == 0)
+            m_confirmed = std::max<qint64>(m_confirmed, handed - unacknowledged);
+        else
+            OnSocketClosing(m_dataSocket); // gone without a word: reckon from here
+    } else if (m_closedAt.isValid() && handed > 0) {
+        const qint64 reckoned = m_confirmedAtClose + m_rateAtClose * m_closedAt.elapsed() / 1000;
+        m_confirmed = std::clamp<qint64>(reckoned, m_confirmed, handed - 1);
+    }
+    return std::min(m_confirmed, handed);
+}
+
 int FtpSession::OnProgress(qint64 total, qint64 done) {
     if (Cancelled() && !m_shielded)
         return 1; // ends the transfer
@@ -267,7 +321,8 @@ int FtpSession::OnProgress(qint64 total, qint64 done) {
         return 0;
     const qint64 now = m_progressClock.elapsed();
     if (now - m_rateAt >= kRateWindowMs) {
-        if (now > m_rateAt)
+        // After a send's data connection closed, the pace is the one measured last.
+        if (now > m_rateAt && !m_closedAt.isValid())
             m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
         m_rateAt = now;
         m_rateBytes = done;
@@ -331,6 +386,10 @@ FtpResult FtpSession::PerformOnce(Request& request) {
         curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, request.customRequest.constData());
     if (request.fileTime)
         curl_easy_setopt(m_easy, CURLOPT_FILETIME, 1L);
+    m_tracking = request.upload != nullptr;
+    m_dataSocket = -1;
+    m_confirmed = 0;
+    m_closedAt.invalidate();
     if (request.upload) {
         curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t{request.uploadSize});
@@ -659,6 +718,16 @@ FtpResult FtpSession::SendTo(QIODevice& source, qint64 size, const QString& path
     const FtpResult result = Perform(request);
     if (dataSent)
         *dataSent = request.dataStarted;
+    // The server's final reply confirms the whole file.
+    if (result.Ok() && progress && size > 0) {
+        TransferProgress whole;
+        whole.fileSize = size;
+        whole.fileBytesDone = size;
+        whole.percent = 100;
+        whole.callBytesDone = size;
+        whole.bytesPerSecond = m_rate;
+        progress(whole);
+    }
     return result;
 }
 

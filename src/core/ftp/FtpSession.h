@@ -136,6 +136,9 @@ public:
     // libcurl callbacks
     void OnReplyLine(const QString& line);
     int OnProgress(qint64 total, qint64 done);
+    void OnSocketOpened(int socket);
+    void OnSocketClosing(int socket);
+    qint64 ConfirmedUpload(qint64 handed);
 
 private:
     struct Request;
@@ -198,6 +201,12 @@ private:
     qint64 m_rateBytes = 0;
     qint64 m_rateAt = 0;
     qint64 m_rate = 0;
+    bool m_tracking = false;  // a send is in progress: its data connection is watched
+    int m_dataSocket = -1;    // the data connection of the send in progress
+    qint64 m_confirmed = 0;   // bytes of it the server has acknowledged
+    QElapsedTimer m_closedAt; // since the data connection closed, before the final reply
+    qint64 m_confirmedAtClose = 0;
+    qint64 m_rateAtClose = 0;
 };
 
 } // namespace kestrane

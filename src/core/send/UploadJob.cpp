@@ -81,8 +81,6 @@ void UploadJob::OnProgress(const TransferProgress& progress) {
     run.runTotal = m_request.totalSize;
     run.runBytesDone = m_completed + progress.callBytesDone;
     run.runPercent = PercentOf(run.runBytesDone, m_request.totalSize);
-    if (progress.bytesPerSecond > 0)
-        m_outcome.measuredRate = progress.bytesPerSecond;
     const qint64 elapsed = m_clock.isValid() ? (m_clock.elapsed() + 500) / 1000 : 0;
     run.remainingSeconds = RemainingSeconds(run.runBytesDone, m_request.totalSize, elapsed);
     emit progressed(run);
@@ -129,6 +127,9 @@ bool UploadJob::SendAll(FtpSession& session) {
         report.progress = step;
         Tell(report);
     };
+    // The rate kept for estimates is what servers achieved: the bytes of the files sent over
+    // the time each took up to its final reply, counting only files long enough to time.
+    RateMeter rate;
     const QStringList& localPaths = m_request.localPaths;
     for (int index = 0; index < localPaths.size(); ++index) {
         if (Token().IsCancelled()) {
@@ -150,7 +151,12 @@ bool UploadJob::SendAll(FtpSession& session) {
         QFile local(localPath);
         FtpResult result;
         if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            QElapsedTimer took;
+            took.start();
             result = session.Upload(local, local.size(), RemotePathFor(profile, name), progress);
+            if (result.Ok())
+                rate.Add(local.size(), took.nsecsElapsed());
+            m_outcome.measuredRate = rate.BytesPerSecond();
         } else {
             result = {FtpError::kLocalFile, 0,
                       QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2")

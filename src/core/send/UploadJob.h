@@ -40,7 +40,7 @@ struct UploadOutcome {
                              // last one completed: `cancelled` says so)
     QString connectResponse; // the server's reply when the login failed
     QStringList addresses;   // public addresses of the files sent, in order
-    qint64 measuredRate = 0; // the last throughput above zero seen; 0 if none
+    qint64 measuredRate = 0; // what the servers achieved (RateMeter); 0 when nothing was timed
     QString failure;         // why the file that failed did, in French
 };
 

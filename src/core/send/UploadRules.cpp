@@ -50,6 +50,19 @@ QString RateText(qint64 bytesPerSecond) {
            QStringLiteral("0 Ko/s");
 }
 
+void RateMeter::Add(qint64 bytes, qint64 nanoseconds) {
+    if (bytes < kSmallestBytes || nanoseconds < kShortestNs)
+        return;
+    m_bytes += bytes;
+    m_nanoseconds += nanoseconds;
+}
+
+qint64 RateMeter::BytesPerSecond() const {
+    if (m_nanoseconds <= 0)
+        return 0;
+    return static_cast<qint64>(double(m_bytes) * 1e9 / double(m_nanoseconds));
+}
+
 qint64 RemainingSeconds(qint64 done, qint64 total, qint64 elapsedSeconds) {
     if (elapsedSeconds <= 2 || done <= 0)
         return -1;
