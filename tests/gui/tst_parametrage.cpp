@@ -6,6 +6,7 @@
 #include "profiles/Parametrage.h"
 #include "send/EnvoiFrm.h"
 #include "ui/BalloonTip.h"
+#include "ui/MessageBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,6 +171,22 @@ private slots:
         QVERIFY(!SettingsFileBytes().contains("secret"));
         QCOMPARE(CurrentProfile().login, u"nouveau"_s);
         QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"nouveau@ftp.example.fr"_s);
+    }
+
+    void okRefusesWhatIsNotAPort() {
+        Parametrage editor;
+        editor.Fill(ConnectionProfile{});
+        QVERIFY(Open(editor));
+        Box(editor, 6)->setText(u"70000"_s);
+        MessageBoxHook hook;
+        editor.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QCOMPARE(hook.Messages().size(), 1);
+        QVERIFY(hook.Messages()[0].text.startsWith(u"Le port FTP 70000 n'est pas valable"_s));
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.Tag(), QString());
+        Box(editor, 6)->setText(u"2121"_s);
+        editor.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QCOMPARE(editor.Tag(), u"1"_s);
     }
 
     void cancelWritesOnlyTheBalloonOption() {

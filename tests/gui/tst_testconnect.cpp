@@ -48,25 +48,35 @@ private slots:
     void lines_data() {
         QTest::addColumn<QString>("password");
         QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<QString>("portText"); // empty: the server's
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("success");
         const QString start =
             u"Connexion à internet ...\nConnecté à internet.\n\nConnexion au site '127.0.0.1' ...\n"_s;
         QTest::newRow("success")
-            << m_server.Password() << false
+            << m_server.Password() << false << QString()
             << start + u"Connecté au site.\n\n --> Le test de connexion a réussi."_s << true;
         QTest::newRow("wrong password")
-            << u"faux"_s << false
+            << u"faux"_s << false << QString()
             << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
             << false;
         QTest::newRow("closed port")
-            << m_server.Password() << true
+            << m_server.Password() << true << QString()
             << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
             << false;
+        // Not a port: refused before any attempt, instead of trying 70000 - 65536.
+        const QString refused = u"Connexion à internet ...\nConnecté à internet.\n\nLe port FTP %1 "
+                                "n'est pas valable : un port va de 0 à 65535 (0 pour le port "
+                                "habituel).\n\n --> Le test de connexion a échoué"_s;
+        QTest::newRow("port beyond 65535")
+            << m_server.Password() << false << u"70000"_s << refused.arg(70000) << false;
+        QTest::newRow("negative port")
+            << m_server.Password() << false << u"-21"_s << refused.arg(-21) << false;
     }
     void lines() {
         QFETCH(QString, password);
         QFETCH(bool, closedPort);
+        QFETCH(QString, portText);
         QFETCH(QString, expected);
         QFETCH(bool, success);
         quint16 port = m_server.Port();
@@ -76,7 +86,8 @@ private slots:
             port = probe.serverPort(); // free again once the probe closes
         }
         const FtpSettings settings = TestConnect::SettingsFromEditor(
-            u"127.0.0.1"_s, m_server.User(), password, QString::number(port), true);
+            u"127.0.0.1"_s, m_server.User(), password,
+            portText.isEmpty() ? QString::number(port) : portText, true);
         const Outcome outcome = Run(settings);
         QCOMPARE(outcome.text, expected);
         QCOMPARE(outcome.succeeded, success);

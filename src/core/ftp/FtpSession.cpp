@@ -532,6 +532,8 @@ FtpResult FtpSession::Begin(std::initializer_list<QStringView> names) {
 FtpResult FtpSession::Connect() {
     if (Cancelled() && !m_shielded)
         return {CURLE_ABORTED_BY_CALLBACK, 0, FrenchErrorText(CURLE_ABORTED_BY_CALLBACK)};
+    if (!IsPort(m_settings.port))
+        return {CURLE_URL_MALFORMAT, 0, PortRefusal(m_settings.port)};
     // The login goes into USER and PASS commands: it must not carry a line break either.
     if (!IsCommandSafe(m_settings.host) || !IsCommandSafe(m_settings.user) ||
         !IsCommandSafe(m_settings.password)) {

@@ -28,6 +28,17 @@ QString VisibleName(const QString& text) {
     return shown;
 }
 
+bool IsPort(qint64 number) {
+    return number >= 0 && number <= kHighestPort;
+}
+
+QString PortRefusal(qint64 number) {
+    return QStringLiteral("Le port FTP %1 n'est pas valable : un port va de 0 à %2 (0 pour le "
+                          "port habituel).")
+        .arg(number)
+        .arg(kHighestPort);
+}
+
 QString HiddenBeside(const QString& path, QStringView suffix) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const QString name = path.mid(slash + 1);

@@ -20,6 +20,12 @@ QString VisibleName(const QString& text);
 QString HiddenBeside(const QString& path, QStringView suffix);
 inline constexpr qsizetype kMaxNameBytes = 255;
 
+// A port as typed or stored: its leading number (0 for the protocol's default). A number
+// below 0 or above 65535 is no port: no connection tries it, the user is told.
+inline constexpr int kHighestPort = 65535;
+bool IsPort(qint64 number);
+QString PortRefusal(qint64 number);
+
 // Where a file being sent waits until it is complete, and where the version it replaces waits
 // while the new one is put in its place.
 inline constexpr char16_t kPartialSuffix[] = u".kestrane-part";

@@ -1,5 +1,6 @@
 #include "profiles/Parametrage.h"
 
+#include "ftp/RemoteNames.h"
 #include "profiles/TestConnect.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
@@ -7,6 +8,7 @@
 #include "text/PathHelpers.h"
 #include "timezone/TimeZone.h"
 #include "ui/BalloonTip.h"
+#include "ui/MessageBox.h"
 #include "ui_Parametrage.h"
 
 #include <QFocusEvent>
@@ -55,6 +57,11 @@ Parametrage::Parametrage(QWidget* parent)
         // Enter in a field confirms without leaving it: take what it holds first.
         if (QWidget* field = FieldOf(focusWidget()); m_help.contains(field))
             FieldLeft(field);
+        if (const qint64 port = ParseLenientInt(m_ui->Txt6->text()); !IsPort(port)) {
+            CenteredMessageBox(this, PortRefusal(port), MsgStyle::kExclamation, windowTitle());
+            m_ui->Txt6->setFocus();
+            return;
+        }
         m_tag = QStringLiteral("1");
         accept();
     });

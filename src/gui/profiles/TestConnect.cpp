@@ -1,6 +1,7 @@
 #include "profiles/TestConnect.h"
 
 #include "ftp/InternetSession.h"
+#include "ftp/RemoteNames.h"
 #include "settings/Settings.h"
 #include "ui/Icons.h"
 
@@ -48,7 +49,9 @@ FtpSettings TestConnect::SettingsFromEditor(const QString& server, const QString
     settings.host = server;
     settings.user = login;
     settings.password = password;
-    settings.port = static_cast<int>(static_cast<quint16>(ParseLenientInt(port)));
+    // A number that is not a port is kept as it is, for the test to refuse it before trying.
+    settings.port =
+        static_cast<int>(std::clamp<qint64>(ParseLenientInt(port), -(1 << 30), 1 << 30));
     settings.passive = passive;
     return settings;
 }
@@ -79,6 +82,11 @@ void TestConnect::RunTest() {
         return;
     }
     Append(QStringLiteral("Connecté à internet.\n"));
+    if (!IsPort(m_settings.port)) {
+        Append(QLatin1Char('\n') + PortRefusal(m_settings.port) + QLatin1Char('\n'));
+        ShowOutcome(false);
+        return;
+    }
     Append(QStringLiteral("\nConnexion au site '") + m_settings.host + QStringLiteral("' ...\n"));
     // The attempt logs in and out in one job, on the window's own session.
     m_session->SetSettings(m_settings);
