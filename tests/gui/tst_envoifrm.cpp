@@ -1,4 +1,5 @@
 // The main window: its states, options, preferences panel and send list.
+#include "Mnemonics.h"
 #include "ModalHelpers.h"
 #include "SendListNames.h"
 #include "TestDataFolder.h"
@@ -12,7 +13,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
 
@@ -43,7 +46,7 @@ private slots:
     void mainButtonFollowsTheListAndTheBusyState() {
         EnvoiFrm window;
         QCOMPARE(window.windowTitle(), NormalCaption());
-        QCOMPARE(MainButton(window)->text(), u"&Fermer"_s);
+        QCOMPARE(MainButton(window)->text(), u"Fe&rmer"_s);
         window.SelectFichier(MakeFile(m_files, u"a.txt"_s, 10), true);
         QCOMPARE(MainButton(window)->text(), u"&Envoyer"_s);
         QCOMPARE(window.GetSendState(), SendState::Files);
@@ -66,13 +69,36 @@ private slots:
         QVERIFY(window.findChildren<QProgressBar*>().isEmpty());
     }
 
+    // Each Alt key opens or presses one thing only, whatever the window shows; Alt+F opens
+    // the "&Fichier" menu.
+    void everyAltKeyHasOneMeaning() {
+        EnvoiFrm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QCOMPARE(MnemonicClashes(&window), QString()); // list empty
+        window.SelectFichier(MakeFile(m_files, u"a.txt"_s, 10), true);
+        QCOMPARE(MnemonicClashes(&window), QString()); // files listed
+        window.findChild<QToolButton*>(u"Bouton11"_s)->click();
+        QCOMPARE(MnemonicClashes(&window), QString()); // preferences hidden
+        window.SetSendState(SendState::Sending);
+        window.SetIdle(false);
+        QCOMPARE(MnemonicClashes(&window), QString()); // busy
+        window.SetSendState(SendState::Files);
+        window.SetIdle(true);
+        window.findChild<QToolButton*>(u"Bouton11"_s)->click();
+
+        QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::activePopupWidget(), window.findChild<QMenu*>(u"FichMenu"_s));
+        QApplication::activePopupWidget()->close();
+    }
+
     void preferencesPanel() {
         WriteSetting(u"Profil standard"_s, u"MaskPref"_s, u"-1"_s);
         EnvoiFrm window;
         auto* toggle = window.findChild<QAbstractButton*>(u"Bouton11"_s);
         auto* frame = window.findChild<QGroupBox*>(u"Cadre2"_s);
         QVERIFY(frame->isHidden());
-        QCOMPARE(toggle->text(), u"&Afficher les préférences"_s);
+        QCOMPARE(toggle->text(), u"Affic&her les préférences"_s);
         const int hiddenHeight = window.height();
         QVERIFY(hiddenHeight >= 496);
 
@@ -223,7 +249,7 @@ private slots:
         hook.SetNextAnswer(MsgResult::kOk);
         window.ConfirmClearList();
         QCOMPARE(window.SendListRows()->rowCount(), 0);
-        QCOMPARE(MainButton(window)->text(), u"&Fermer"_s);
+        QCOMPARE(MainButton(window)->text(), u"Fe&rmer"_s);
     }
 
     void droppedFoldersAreRefused() {

@@ -1,5 +1,6 @@
 // The profile editor: the held password and its decoy, field behaviour, and what OK and
 // Annuler leave in the settings file.
+#include "Mnemonics.h"
 #include "ModalHelpers.h"
 #include "TestDataFolder.h"
 #include "profiles/ConnectionProfile.h"
@@ -171,6 +172,12 @@ private slots:
         QVERIFY(!SettingsFileBytes().contains("secret"));
         QCOMPARE(CurrentProfile().login, u"nouveau"_s);
         QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"nouveau@ftp.example.fr"_s);
+    }
+
+    void everyAltKeyHasOneMeaning() {
+        Parametrage editor;
+        editor.Fill(ConnectionProfile{});
+        QCOMPARE(MnemonicClashes(&editor), QString());
     }
 
     void okRefusesWhatIsNotAPort() {

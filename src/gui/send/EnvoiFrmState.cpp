@@ -141,7 +141,7 @@ QSize EnvoiFrm::FittedSize(int designedHeight) {
 void EnvoiFrm::ApplyPrefPanel() {
     QToolButton* toggle = m_buttons[11];
     if (m_options.Get(Option::MaskPref)) {
-        toggle->setText(QStringLiteral("&Afficher les préférences"));
+        toggle->setText(QStringLiteral("Affic&her les préférences"));
         toggle->setIcon(ThemeIcon("go-down", QStyle::SP_TitleBarUnshadeButton));
         m_ui->Cadre2->hide();
         setFixedSize(FittedSize(kHeightWithoutPreferences));
@@ -186,7 +186,7 @@ void EnvoiFrm::SetIdle(bool idle) {
         m_ui->Bouton0->setText(QStringLiteral("&Envoyer"));
         m_ui->Bouton0->setIcon(ThemeIcon("document-send", QStyle::SP_ArrowUp));
     } else if (idle) {
-        m_ui->Bouton0->setText(QStringLiteral("&Fermer"));
+        m_ui->Bouton0->setText(QStringLiteral("Fe&rmer"));
         m_ui->Bouton0->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCloseButton));
     } else {
         m_ui->Bouton0->setText(QStringLiteral("&Annuler"));
