@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -31,6 +32,7 @@ private slots:
     }
 
     void detailsOfTheSelection() {
+        WriteSetting(u"Profil standard"_s, u"AffDetailProfil"_s, u"-1"_s); // details shown
         ChangeProfilFrm chooser(m_names, u"Blog"_s);
         chooser.show();
         auto* tree = chooser.findChild<QTreeWidget*>(u"TV"_s);
@@ -39,8 +41,10 @@ private slots:
         QCOMPARE(tree->currentItem()->text(0), u"Blog"_s);
         QCOMPARE(chooser.findChild<QLineEdit*>(u"Pan"_s)->text(), u"Blog"_s);
         QCOMPARE(chooser.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"[blog] moi@ftp.example.fr"_s);
-        QCOMPARE(chooser.findChild<QPlainTextEdit*>(u"Txt2"_s)->toPlainText(),
-                 u"un\ndeux\ntrois"_s);
+        auto* description = chooser.findChild<QPlainTextEdit*>(u"Txt2"_s);
+        QCOMPARE(description->toPlainText(), u"un\ndeux\ntrois"_s);
+        QTRY_VERIFY(description->isVisible());
+        QTRY_COMPARE(description->verticalScrollBar()->maximum(), 0); // three whole lines show
         auto* ok = chooser.findChild<QPushButton*>(u"Bouton0"_s);
         QVERIFY(ok->isEnabled());
 

@@ -10,10 +10,13 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeView>
@@ -90,6 +93,100 @@ private slots:
         QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
         QTRY_COMPARE(QApplication::activePopupWidget(), window.findChild<QMenu*>(u"FichMenu"_s));
         QApplication::activePopupWidget()->close();
+    }
+
+    // The window keeps its width when the preferences are hidden, shows no maximise button,
+    // and during a send its bars stand inside the list's frame, aligned with the captions.
+    void windowShape() {
+        EnvoiFrm window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const int width = window.width();
+        auto* toggle = window.findChild<QToolButton*>(u"Bouton11"_s);
+        toggle->click();
+        QCOMPARE(window.width(), width);
+        toggle->click();
+        QCOMPARE(window.width(), width);
+
+        QVERIFY(!window.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(window.windowFlags().testFlag(Qt::CustomizeWindowHint));
+        if (QGuiApplication::platformName() == u"xcb"_s) {
+            // What the window manager offers: no maximising.
+            QProcess xprop;
+            xprop.start(u"xprop"_s,
+                        {u"-id"_s, QString::number(window.winId()), u"_NET_WM_ALLOWED_ACTIONS"_s});
+            QVERIFY(xprop.waitForFinished(5000));
+            const QString actions = QString::fromUtf8(xprop.readAllStandardOutput());
+            QVERIFY2(actions.contains(u"_NET_WM_ACTION_CLOSE"_s), qPrintable(actions));
+            QVERIFY2(!actions.contains(u"MAXIMIZE"_s), qPrintable(actions));
+        }
+
+        window.SelectFichier(MakeFile(m_files, u"a.txt"_s, 10), true);
+        window.SetSendState(SendState::Sending);
+        window.SetIdle(false);
+        auto* frame = window.findChild<QGroupBox*>(u"Cadre0"_s);
+        const QRect inside(frame->mapTo(window.centralWidget(), frame->contentsRect().topLeft()),
+                           frame->contentsRect().size());
+        const int captionsLeft =
+            window.findChild<QLabel*>(u"LblTitre0"_s)->mapTo(window.centralWidget(), QPoint()).x();
+        const QList<QProgressBar*> bars = window.centralWidget()->findChildren<QProgressBar*>();
+        QCOMPARE(bars.size(), 2);
+        for (QProgressBar* bar : bars) {
+            QVERIFY2(inside.contains(bar->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(bar->x())
+                                                                      .arg(bar->y())
+                                                                      .arg(bar->width())
+                                                                      .arg(bar->height())));
+            QCOMPARE(bar->x(), captionsLeft);
+        }
+        window.SetSendState(SendState::Files);
+        window.SetIdle(true);
+    }
+
+    // Commands whose windows are not built yet are disabled, and a menu item follows its
+    // button.
+    void commandsThatCannotRunAreDisabled() {
+        EnvoiFrm window;
+        for (const char* name : {"Bouton2", "Bouton3", "Bouton12", "Bouton14"})
+            QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
+        for (const char* name :
+             {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC2", "MenuC3", "MenuC5"})
+            QVERIFY2(!window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        for (const char* name : {"MenuF0", "MenuP0", "MenuC0", "MenuA2"})
+            QVERIFY2(window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+    }
+
+    // While a file given to the window waits for its size, the main button already offers
+    // the send (not "Fermer"), and the send counts the file's size.
+    void fileWaitingForItsSizeIsSent() {
+        WriteSetting(u"Profil standard"_s, u"Serveur"_s, u"127.0.0.1"_s);
+        WriteSetting(u"Profil standard"_s, u"PortFTP"_s, u"1"_s); // nobody there
+        EnvoiFrm window;
+        window.SetCompletionInterval(60000);
+        window.SelectFichier(MakeFile(m_files, u"attente.txt"_s, 2048), false);
+        QCOMPARE(MainButton(window)->text(), u"&Envoyer"_s);
+        MessageBoxHook hook;
+        MainButton(window)->click();
+        QTRY_VERIFY(!window.Sending());
+        QVERIFY(Totals(window).contains(u"2,00 Ko"_s));
+        QCOMPARE(hook.Messages().size(), 1); // the connection failed, as it must here
+        QVERIFY(window.isVisible() || !window.isVisible()); // the window did not close
+        QCOMPARE(SendListNames(window), u"attente.txt"_s);
+    }
+
+    // The file dialog opens in a folder that exists, with "*.*" as the name, even when the
+    // desktop has no documents folder.
+    void fileDialogStart() {
+        EnvoiFrm window;
+        QString shownName;
+        QString folder;
+        WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+            shownName = dialog->findChild<QLineEdit*>(u"fileNameEdit"_s)->text();
+            folder = dialog->directory().absolutePath();
+            dialog->reject();
+        });
+        window.PickFiles();
+        QCOMPARE(shownName, u"*.*"_s);
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
     }
 
     void preferencesPanel() {

@@ -16,9 +16,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace kestrane {
 
@@ -48,7 +50,13 @@ void ChangeProfilFrm::BuildUi() {
     m_description = new QPlainTextEdit(m_detailsFrame);
     m_description->setObjectName(QStringLiteral("Txt2"));
     m_description->setReadOnly(true);
-    m_description->setMaximumHeight(48);
+    // Room for three lines whatever the desktop's font: as tall as three lines laid out.
+    QTextDocument threeLines;
+    threeLines.setDefaultFont(m_description->font());
+    threeLines.setDocumentMargin(m_description->document()->documentMargin());
+    threeLines.setPlainText(QStringLiteral("1\n2\n3"));
+    m_description->setFixedHeight(qCeil(threeLines.size().height()) +
+                                  2 * m_description->frameWidth() + 2);
     auto* details = new QGridLayout(m_detailsFrame);
     auto* siteLabel = new QLabel(QStringLiteral("Site destination :"), m_detailsFrame);
     siteLabel->setObjectName(QStringLiteral("Lbl0"));

@@ -25,7 +25,11 @@ EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<::Ui::EnvoiFrm>()), m_commandLine(commandLine) {
     m_ui->setupUi(this);
     setWindowTitle(NormalCaption());
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    // No maximise button: the window sets its own size. Without CustomizeWindowHint, window
+    // managers show the buttons they like.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_xFtp.setObjectName(QStringLiteral("xFtp"));
     m_timer1.setSingleShot(true);

@@ -118,6 +118,7 @@ private:
 
     QSize FittedSize(int designedHeight);
     void FirstActivation();
+    void DisableCommandsNotBuilt();
     void WatchSettingsWrites();
     void SendFiles();
     void RunEnded();

@@ -69,6 +69,11 @@ void EnvoiFrm::SelectFichier(const QString& path, bool immediate) {
         return;
     }
     m_model->Add(m_lastFile);
+    if (!immediate && m_sendState == SendState::Empty) {
+        // The main button offers the send at once rather than "Fermer" while the size waits.
+        m_sendState = SendState::Files;
+        SetIdle(true);
+    }
     if (immediate) {
         m_model->ReadSize(m_model->rowCount() - 1);
         UpdateTotals();
@@ -156,6 +161,8 @@ void EnvoiFrm::PickFiles() {
         folder = ReadFolderOption(FolderOption::Upload);
     if (folder.isEmpty())
         folder = DocumentsFolder();
+    if (!QFileInfo(folder).isDir()) // no documents folder on this desktop
+        folder = QDir::homePath();
 
     QFileDialog dialog(this, QStringLiteral("Sélectionner les fichiers à envoyer"), folder);
     dialog.setObjectName(QStringLiteral("PickFilesDialog"));
@@ -165,6 +172,7 @@ void EnvoiFrm::PickFiles() {
     dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Sélectionner dans"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     dialog.setViewMode(QFileDialog::List);
+    dialog.selectFile(QStringLiteral("*.*")); // shown as the name; every file is listed
     if (RunModal(&dialog) != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

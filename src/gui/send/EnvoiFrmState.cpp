@@ -131,11 +131,23 @@ void EnvoiFrm::SelectProfile(const QString& name) {
 // The window has its designed size, or the size its captions need when the desktop's font is
 // larger than the one it was designed for; it keeps room for the progress lines of a send.
 QSize EnvoiFrm::FittedSize(int designedHeight) {
+    // The width is the same with the preferences shown or hidden: their captions count.
     const bool progressHidden = m_ui->ProgressPanel->isHidden();
+    const bool preferencesHidden = m_ui->Cadre2->isHidden();
+    const auto needed = [this] {
+        // The main window's layout keeps what its parts needed: ask it afresh.
+        centralWidget()->layout()->invalidate();
+        centralWidget()->updateGeometry();
+        layout()->invalidate();
+        return minimumSizeHint();
+    };
     m_ui->ProgressPanel->setVisible(true);
-    const QSize needed = minimumSizeHint();
+    m_ui->Cadre2->setVisible(true);
+    const int neededWidth = needed().width();
+    m_ui->Cadre2->setHidden(preferencesHidden);
+    const int neededHeight = needed().height();
     m_ui->ProgressPanel->setHidden(progressHidden);
-    return {std::max(kWidth, needed.width()), std::max(designedHeight, needed.height())};
+    return {std::max(kWidth, neededWidth), std::max(designedHeight, neededHeight)};
 }
 
 void EnvoiFrm::ApplyPrefPanel() {
@@ -210,6 +222,9 @@ void EnvoiFrm::SetIdle(bool idle) {
     for (const int i : {3, 9, 11})
         m_buttons[i]->setVisible(idle);
     m_buttons[14]->setEnabled(idle && SiteCacheExists());
+    // A menu item does what its button does, only when its button may.
+    m_actions[QStringLiteral("MenuC5")]->setEnabled(m_buttons[14]->isEnabled());
+    DisableCommandsNotBuilt();
 
     if (!idle) {
         m_ui->Bouton0->setFocus(); // the other commands are disabled
@@ -223,10 +238,14 @@ void EnvoiFrm::SetIdle(bool idle) {
         };
         DestroyProgressBar(m_fileBar);
         DestroyProgressBar(m_totalBar);
-        m_fileBar = CreateProgressBar(centralWidget(), 8, barTop(m_titleLabels[3]),
-                                      m_ui->Cadre1->width(), QColor(0, 205, 0));
-        m_totalBar =
-            CreateProgressBar(centralWidget(), 8, barTop(m_titleLabels[0]), m_ui->Cadre1->width());
+        // The bars stand inside the frame of the list, over the progress lines, aligned with
+        // their captions.
+        const QRect lines(m_ui->ProgressPanel->mapTo(centralWidget(), QPoint(0, 0)),
+                          m_ui->ProgressPanel->size());
+        m_fileBar = CreateProgressBar(centralWidget(), lines.left(), barTop(m_titleLabels[3]),
+                                      lines.width(), QColor(0, 205, 0));
+        m_totalBar = CreateProgressBar(centralWidget(), lines.left(), barTop(m_titleLabels[0]),
+                                       lines.width());
     } else {
         DestroyProgressBar(m_fileBar);
         DestroyProgressBar(m_totalBar);
@@ -235,10 +254,24 @@ void EnvoiFrm::SetIdle(bool idle) {
     m_ui->ListFtp->SetDropsAllowed(idle);
 }
 
+// The commands whose windows are not built yet stay disabled rather than do nothing.
+void EnvoiFrm::DisableCommandsNotBuilt() {
+    for (const int i : {2, 3, 12, 14})
+        m_buttons[i]->setEnabled(false);
+    for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC2", "MenuC3", "MenuC5"})
+        m_actions[QLatin1String(name)]->setEnabled(false);
+}
+
 void EnvoiFrm::MainButtonClicked() {
     if (Sending()) {
         CancelSend();
         return;
+    }
+    // Files still waiting for their size are completed first: the send counts them.
+    if (m_timer1.isActive()) {
+        m_timer1.stop();
+        m_model->ReadAllSizes();
+        UpdateTotals();
     }
     if (m_sendState == SendState::Empty) {
         close();
