@@ -2,6 +2,7 @@
 #include "SingleInstance.h"
 #include "app/AppPaths.h"
 #include "send/EnvoiFrm.h"
+#include "ui/Icons.h"
 
 #include <QApplication>
 #include <QLibraryInfo>
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     InstallFrenchTranslation(app);
+    QApplication::setWindowIcon(kestrane::ProgramIcon(kestrane::Picture::Kestrane));
     kestrane::InitAppPaths();
 
     kestrane::EnvoiFrm window(commandLine);

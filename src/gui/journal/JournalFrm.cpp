@@ -33,20 +33,14 @@ JournalFrm::JournalFrm(QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(kMinimumTwips / kTwipsPerPixel, kMinimumTwips / kTwipsPerPixel);
 
-    const std::pair<const char*, QStyle::StandardPixmap> images[10] = {
-        {"", QStyle::SP_CustomBase},
-        {"go-up", QStyle::SP_ArrowUp},                      // upload started
-        {"process-stop", QStyle::SP_BrowserStop},           // cancelled
-        {"folder-new", QStyle::SP_FileDialogNewFolder},     // folder added
-        {"edit-delete", QStyle::SP_TrashIcon},              // folder deleted
-        {"edit-rename", QStyle::SP_FileDialogDetailedView}, // renamed
-        {"edit-delete", QStyle::SP_DialogDiscardButton},    // file deleted
-        {"folder-move", QStyle::SP_DirLinkIcon},            // folder moved
-        {"document-send", QStyle::SP_FileLinkIcon},         // file moved
-        {"view-sort-descending", QStyle::SP_ArrowDown},     // sort marker
+    const Picture images[10] = {
+        Picture::Kestrane, // index 0 is never shown
+        Picture::UploadStarted, Picture::Cancelled, Picture::FolderAdded,
+        Picture::FolderDeleted, Picture::Renamed,   Picture::FileDeleted,
+        Picture::FolderMoved,   Picture::FileMoved, Picture::SortMarker,
     };
     for (int i = 1; i < 10; ++i)
-        m_images[i] = ThemeIcon(images[i].first, images[i].second);
+        m_images[i] = ProgramIcon(images[i]);
 
     m_list = m_ui->ListJnl;
     for (int column = 0; column < kColumnCount; ++column)

@@ -128,11 +128,11 @@ void ChangeProfilFrm::FillTree() {
     m_tree->clear();
     auto* root = new QTreeWidgetItem(m_tree, {kRoot});
     root->setData(0, Qt::UserRole, kRoot);
-    root->setIcon(0, ThemeIcon("network-workgroup", QStyle::SP_DriveNetIcon));
+    root->setIcon(0, ProgramIcon(Picture::Connections));
     for (const QString& name : std::as_const(m_profiles)) {
         auto* item = new QTreeWidgetItem(root, {name});
         item->setData(0, Qt::UserRole, kRoot + QLatin1Char('/') + name);
-        item->setIcon(0, ThemeIcon("network-server", QStyle::SP_ComputerIcon));
+        item->setIcon(0, ProgramIcon(Picture::Profile));
     }
     root->setExpanded(true);
     m_count->setText(QStringLiteral("Total : %1 connexions(s)").arg(root->childCount()));
@@ -177,12 +177,12 @@ void ChangeProfilFrm::ApplyPanelLayout() {
     m_detailsFrame->setVisible(m_details);
     if (m_details) {
         m_toggle->setToolTip(QStringLiteral("Masquer les paramètres de connexion"));
-        m_toggle->setIcon(ThemeIcon("go-up", QStyle::SP_TitleBarShadeButton));
+        m_toggle->setIcon(ProgramIcon(Picture::Hide));
         if (m_tree->currentItem())
             m_tree->scrollToItem(m_tree->currentItem());
     } else {
         m_toggle->setToolTip(QStringLiteral("Afficher les paramètres de connexion"));
-        m_toggle->setIcon(ThemeIcon("go-down", QStyle::SP_TitleBarUnshadeButton));
+        m_toggle->setIcon(ProgramIcon(Picture::Show));
     }
     m_tree->setFocus();
 }

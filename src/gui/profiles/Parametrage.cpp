@@ -66,6 +66,8 @@ Parametrage::Parametrage(QWidget* parent)
         accept();
     });
     connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
+    // The site statistics window is not part of this version yet.
+    m_ui->Bouton3->setEnabled(false);
     connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
         TestConnect test(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),

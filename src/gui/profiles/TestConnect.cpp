@@ -115,9 +115,9 @@ void TestConnect::ShowOutcome(bool succeeded) {
     Append(QStringLiteral("\n --> Le test de connexion a ") +
            (succeeded ? QStringLiteral("réussi.") : QStringLiteral("échoué")));
     m_succeeded = succeeded;
-    m_picture->setPixmap((succeeded ? ThemeIcon("emblem-default", QStyle::SP_DialogApplyButton)
-                                    : ThemeIcon("dialog-error", QStyle::SP_MessageBoxCritical))
-                             .pixmap(48, 48));
+    m_picture->setPixmap(
+        (succeeded ? ProgramIcon(Picture::TestSucceeded) : ProgramIcon(Picture::TestFailed))
+            .pixmap(48, 48));
     m_running = false;
     m_close->setEnabled(true);
 }

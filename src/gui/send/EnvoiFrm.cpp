@@ -63,25 +63,15 @@ void EnvoiFrm::FinishForm() {
         m_progressLabels.append(findChild<QLabel*>(QStringLiteral("ProgressLbl%1").arg(i)));
     }
 
-    const std::pair<int, std::pair<const char*, QStyle::StandardPixmap>> pictures[] = {
-        {13, {"system-users", QStyle::SP_FileDialogListView}},
-        {6, {"list-add", QStyle::SP_FileDialogNewFolder}},
-        {5, {"list-remove", QStyle::SP_TrashIcon}},
-        {4, {"edit-rename", QStyle::SP_FileDialogDetailedView}},
-        {1, {"preferences-system", QStyle::SP_FileDialogInfoView}},
-        {2, {"folder-remote", QStyle::SP_DirLinkIcon}},
-        {12, {"view-refresh", QStyle::SP_BrowserReload}},
-        {14, {"folder-open", QStyle::SP_DirOpenIcon}},
-        {7, {"document-open", QStyle::SP_DialogOpenButton}},
-        {10, {"edit-clear", QStyle::SP_DialogResetButton}},
-        {8, {"edit-copy", QStyle::SP_FileLinkIcon}},
-        {9, {"document-properties", QStyle::SP_FileDialogContentsView}},
-        {3, {"help-about", QStyle::SP_MessageBoxInformation}},
-        {11, {"view-list-details", QStyle::SP_TitleBarUnshadeButton}}};
+    const std::pair<int, Picture> pictures[] = {
+        {13, Picture::ChangeProfile}, {6, Picture::AddProfile},         {5, Picture::DeleteProfile},
+        {4, Picture::RenameProfile},  {1, Picture::EditConnection},     {2, Picture::BrowseQuick},
+        {12, Picture::BrowseFull},    {14, Picture::ChooseDestination}, {7, Picture::SelectFiles},
+        {10, Picture::ClearList},     {8, Picture::CopyAddresses},      {9, Picture::Journal},
+        {3, Picture::About}};
     for (const auto& [index, picture] : pictures)
-        m_buttons[index]->setIcon(ThemeIcon(picture.first, picture.second));
-    m_ui->MajImg->setPixmap(
-        ThemeIcon("software-update-available", QStyle::SP_ArrowUp).pixmap(20, 20));
+        m_buttons[index]->setIcon(ProgramIcon(picture));
+    m_ui->MajImg->setPixmap(ProgramIcon(Picture::UpdateAvailable).pixmap(20, 20));
     m_ui->MajImg->setVisible(false);
 
     m_model = new SendListModel(this);

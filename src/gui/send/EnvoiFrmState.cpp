@@ -154,12 +154,12 @@ void EnvoiFrm::ApplyPrefPanel() {
     QToolButton* toggle = m_buttons[11];
     if (m_options.Get(Option::MaskPref)) {
         toggle->setText(QStringLiteral("Affic&her les préférences"));
-        toggle->setIcon(ThemeIcon("go-down", QStyle::SP_TitleBarUnshadeButton));
+        toggle->setIcon(ProgramIcon(Picture::Show));
         m_ui->Cadre2->hide();
         setFixedSize(FittedSize(kHeightWithoutPreferences));
     } else {
         toggle->setText(QStringLiteral("M&asquer les préférences"));
-        toggle->setIcon(ThemeIcon("go-up", QStyle::SP_TitleBarShadeButton));
+        toggle->setIcon(ProgramIcon(Picture::Hide));
         m_ui->Cadre2->show();
         setFixedSize(FittedSize(kHeightWithPreferences));
         if (isVisible())
@@ -196,13 +196,13 @@ int EnvoiFrm::RunModal(QDialog* window) {
 void EnvoiFrm::SetIdle(bool idle) {
     if (idle && m_sendState != SendState::Empty) {
         m_ui->Bouton0->setText(QStringLiteral("&Envoyer"));
-        m_ui->Bouton0->setIcon(ThemeIcon("document-send", QStyle::SP_ArrowUp));
+        m_ui->Bouton0->setIcon(ProgramIcon(Picture::Send));
     } else if (idle) {
         m_ui->Bouton0->setText(QStringLiteral("Fe&rmer"));
-        m_ui->Bouton0->setIcon(ThemeIcon("window-close", QStyle::SP_DialogCloseButton));
+        m_ui->Bouton0->setIcon(ProgramIcon(Picture::Close));
     } else {
         m_ui->Bouton0->setText(QStringLiteral("&Annuler"));
-        m_ui->Bouton0->setIcon(ThemeIcon("process-stop", QStyle::SP_BrowserStop));
+        m_ui->Bouton0->setIcon(ProgramIcon(Picture::Cancel));
     }
     if (m_ui->MajImg->property("tag").toString() == QLatin1String("1"))
         m_ui->MajImg->setVisible(idle);

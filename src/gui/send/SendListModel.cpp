@@ -10,11 +10,9 @@ enum Column { kName = 0, kSize = 1, kFolder = 2 };
 } // namespace
 
 SendListModel::SendListModel(QObject* parent) : QAbstractTableModel(parent) {
-    m_icons[static_cast<int>(SendIcon::Sending)] = ThemeIcon("go-up", QStyle::SP_ArrowUp);
-    m_icons[static_cast<int>(SendIcon::Failed)] =
-        ThemeIcon("dialog-error", QStyle::SP_MessageBoxCritical);
-    m_icons[static_cast<int>(SendIcon::Sent)] =
-        ThemeIcon("emblem-default", QStyle::SP_DialogApplyButton);
+    m_icons[static_cast<int>(SendIcon::Sending)] = ProgramIcon(Picture::Sending);
+    m_icons[static_cast<int>(SendIcon::Failed)] = ProgramIcon(Picture::SendFailed);
+    m_icons[static_cast<int>(SendIcon::Sent)] = ProgramIcon(Picture::Sent);
 }
 
 template <typename Change> void SendListModel::ChangeAll(Change change) {

@@ -27,8 +27,7 @@ BalloonTip::BalloonTip(QWidget* field)
     setBackgroundRole(QPalette::ToolTipBase);
     setAutoFillBackground(true);
     m_icon = new QLabel(this);
-    m_icon->setPixmap(
-        ThemeIcon("dialog-information", QStyle::SP_MessageBoxInformation).pixmap(32, 32));
+    m_icon->setPixmap(ProgramIcon(Picture::Information).pixmap(32, 32));
     m_title = new QLabel(this);
     QFont bold = m_title->font();
     bold.setBold(true);

@@ -15,12 +15,11 @@ namespace kestrane {
 
 namespace {
 
-QToolButton* EditButton(QWidget* parent, const char* objectName, const char* tip, const char* icon,
-                        QStyle::StandardPixmap fallback) {
+QToolButton* EditButton(QWidget* parent, const char* objectName, const char* tip, Picture icon) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QLatin1String(objectName));
     button->setToolTip(QString::fromUtf8(tip));
-    button->setIcon(ThemeIcon(icon, fallback));
+    button->setIcon(ProgramIcon(icon));
     button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
@@ -38,11 +37,9 @@ NewDossierFrm::NewDossierFrm(QWidget* parent) : QDialog(parent) {
     m_name->setMinimumWidth(260);
     m_name->installEventFilter(this);
 
-    auto* cut =
-        EditButton(m_frame, "Bouton2", "Couper", "edit-cut", QStyle::SP_DialogDiscardButton);
-    auto* copy = EditButton(m_frame, "Bouton3", "Copier", "edit-copy", QStyle::SP_FileIcon);
-    auto* paste =
-        EditButton(m_frame, "Bouton4", "Coller", "edit-paste", QStyle::SP_DialogApplyButton);
+    auto* cut = EditButton(m_frame, "Bouton2", "Couper", Picture::Cut);
+    auto* copy = EditButton(m_frame, "Bouton3", "Copier", Picture::Copy);
+    auto* paste = EditButton(m_frame, "Bouton4", "Coller", Picture::Paste);
 
     auto* frameLayout = new QHBoxLayout(m_frame);
     frameLayout->addWidget(m_name, 1);
