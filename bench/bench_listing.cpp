@@ -1,10 +1,11 @@
-// Lists a tree of 20 x 10 x 10 folders (2,221 with the top) breadth-first over one session, on
-// vsftpd and on pyftpdlib started on 127.0.0.1, and a tree of 5 x 10 x 10 (556) on pyftpdlib
+// Reads a tree of 20 x 10 x 10 folders (2,221 with the top) with the site's full read, over one
+// session and over four, on vsftpd and on pyftpdlib started on 127.0.0.1 and on pyftpdlib
 // answering every command 10 ms late (a distant server), and times lftp's "find" on the same
 // tree in the same run. Needs root (vsftpd runs as a system user).
 // Run: build/.../bench/bench_listing
 #include "TestFtpServer.h"
 #include "ftp/FtpSession.h"
+#include "site/SiteReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -32,30 +33,19 @@ int MakeTree(const QString& root, int top) {
     return folders;
 }
 
-// Breadth-first, as the site tree is read; returns the number of folders seen, or -1.
-int ListTree(const TestFtpServer& server, qint64& milliseconds) {
+// The site's full read, as the browser does it, over `sessions` sessions; returns the number
+// of folders seen, or -1.
+int ReadTree(const TestFtpServer& server, int sessions, qint64& milliseconds) {
     FtpSession session(server.Settings());
+    SiteReadOptions options;
+    options.sessions = sessions;
+    QStringList keys;
     QElapsedTimer clock;
     clock.start();
-    QStringList level{QStringLiteral("/")};
-    int folders = 0;
-    while (!level.isEmpty()) {
-        QStringList next;
-        for (const QString& folder : std::as_const(level)) {
-            ++folders;
-            RemoteEntries entries;
-            if (!session.List(folder, entries).Ok())
-                return -1;
-            for (const RemoteEntry& entry : std::as_const(entries)) {
-                if (entry.IsFolder())
-                    next.append((folder == QLatin1String("/") ? QString() : folder) +
-                                QLatin1Char('/') + entry.name);
-            }
-        }
-        level = next;
-    }
+    if (!ReadWholeSite(session, SiteBase{}, options, keys).Ok())
+        return -1;
     milliseconds = clock.elapsed();
-    return folders;
+    return int(keys.size());
 }
 
 qint64 TimeLftp(const TestFtpServer& server) {
@@ -89,7 +79,7 @@ int main(int argc, char* argv[]) {
                           {TestFtpServer::Kind::Pyftpdlib, {}, 20, "pyftpdlib"},
                           {TestFtpServer::Kind::Pyftpdlib,
                            {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")},
-                           5,
+                           20,
                            "pyftpdlib, replies 10 ms late"}};
     for (const Case& c : cases) {
         TestFtpServer server(c.kind, c.options);
@@ -100,14 +90,17 @@ int main(int argc, char* argv[]) {
         }
         const int made = MakeTree(server.RootPath(), c.top);
         server.GrantFilesToServer();
-        qint64 ours = 0;
-        const int seen = ListTree(server, ours);
         const qint64 lftp = TimeLftp(server);
-        out << c.name << ": " << seen << " of " << made << " folders listed in " << ours
-            << " ms; lftp find " << lftp << " ms; ratio "
-            << (lftp > 0 ? QString::number(double(ours) / double(lftp), 'f', 2)
-                         : QStringLiteral("n/a"))
-            << '\n';
+        out << c.name << ": lftp find " << lftp << " ms";
+        for (const int sessions : {1, 4}) {
+            qint64 ours = 0;
+            const int seen = ReadTree(server, sessions, ours);
+            out << "; " << sessions << " session(s): " << seen << " of " << made << " folders in "
+                << ours << " ms, ratio "
+                << (lftp > 0 ? QString::number(double(ours) / double(lftp), 'f', 2)
+                             : QStringLiteral("n/a"));
+        }
+        out << '\n';
         out.flush();
     }
     curl_global_cleanup();

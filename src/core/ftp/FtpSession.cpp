@@ -158,17 +158,17 @@ FtpSession::FtpSession(FtpSettings settings)
 }
 
 FtpSession::~FtpSession() {
-    CurrentCancelToken().SetWaker({});
+    CurrentCancelToken().SetWaker(this, {});
     curl_easy_cleanup(m_easy);
     curl_multi_cleanup(m_multi);
 }
 
 void FtpSession::UseCancelToken(const CancelToken& token) {
     std::lock_guard<std::mutex> locker(m_tokenLock);
-    m_token.SetWaker({});
+    m_token.SetWaker(this, {});
     m_token = token;
     // A cancel wakes the wait in progress, which then sees it.
-    m_token.SetWaker([this] {
+    m_token.SetWaker(this, [this] {
         std::lock_guard<std::mutex> multi(m_multiLock);
         curl_multi_wakeup(m_multi);
     });
@@ -621,7 +621,7 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
     return result;
 }
 
-FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries) {
+FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries, EmptyListing empty) {
     entries.clear();
     if (const FtpResult login = Begin({folder}); !login.Ok())
         return login;
@@ -658,8 +658,7 @@ FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries) {
         return result;
     reader->Finish();
     entries = reader->TakeEntries();
-    // Some servers (vsftpd) list a missing folder as an empty one: ask whether it exists.
-    if (entries.isEmpty() && !m_mlsd)
+    if (entries.isEmpty() && !m_mlsd && empty == EmptyListing::Verify)
         return RunCommands({QStringLiteral("CWD ") + request.path}, 2);
     return result;
 }

@@ -90,7 +90,12 @@ public:
     // An absolute server path for a path relative to the current folder.
     QString Resolve(const QString& path) const;
 
-    FtpResult List(const QString& folder, RemoteEntries& entries);
+    // Some servers (vsftpd) list a missing folder as an empty one. `Verify` then asks whether
+    // it exists (one command more); `Accept` takes the empty listing as it is, for a reader
+    // to whom both mean "no subfolder".
+    enum class EmptyListing { Verify, Accept };
+    FtpResult List(const QString& folder, RemoteEntries& entries,
+                   EmptyListing empty = EmptyListing::Verify);
     FtpResult MakeFolder(const QString& path);
     FtpResult RemoveFolder(const QString& path);
     FtpResult DeleteFile(const QString& path);

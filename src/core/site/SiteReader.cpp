@@ -1,0 +1,190 @@
+#include "site/SiteReader.h"
+
+#include "ftp/RemoteNames.h"
+
+#include <QElapsedTimer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace kestrane {
+
+QStringList SubfolderNames(const RemoteEntries& entries) {
+    QStringList names;
+    for (const RemoteEntry& entry : entries) {
+        if (!entry.IsFolder() || entry.name.isEmpty() || entry.name == QLatin1String(".") ||
+            entry.name == QLatin1String("..") || entry.name.contains(QLatin1Char('/')) ||
+            !IsCommandSafe(entry.name))
+            continue;
+        names.append(entry.name);
+    }
+    return names;
+}
+
+namespace {
+
+enum class Listed { Done, SessionLost, Cancelled };
+
+// Lists one folder for the tree. A refusal of that folder alone counts as listed (no
+// subfolder); a session that dropped does not.
+Listed ListOne(FtpSession& session, const QString& path, QStringList& names,
+               FtpResult* failure = nullptr) {
+    RemoteEntries entries;
+    const FtpResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
+                                          FtpSession::EmptyListing::Accept);
+    if (session.CancelRequested())
+        return Listed::Cancelled;
+    if (!result.Ok()) {
+        if (!session.IsConnected()) {
+            if (failure)
+                *failure = result;
+            return Listed::SessionLost;
+        }
+        names.clear();
+        return Listed::Done;
+    }
+    names = SubfolderNames(entries);
+    return Listed::Done;
+}
+
+FtpResult CancelledResult() {
+    return {CURLE_ABORTED_BY_CALLBACK, 0, QStringLiteral("Opération annulée.")};
+}
+
+// The sessions beyond the first, each with the thread that lists on it during a level.
+class ExtraSessions {
+public:
+    ExtraSessions(const FtpSettings& settings, const CancelToken& token, int count)
+        : m_settings(settings), m_token(token), m_sessions(size_t(std::max(0, count))),
+          m_lost(size_t(std::max(0, count)), 0) {}
+
+    int Count() const { return int(m_sessions.size()); }
+    bool Usable(int i) const { return !m_lost[size_t(i)]; }
+    void Lose(int i) { m_lost[size_t(i)] = 1; }
+    // Made on first use, on the thread that uses it: its login happens there.
+    FtpSession& At(int i) {
+        auto& session = m_sessions[size_t(i)];
+        if (!session) {
+            session = std::make_unique<FtpSession>(m_settings);
+            session->UseCancelToken(m_token);
+        }
+        return *session;
+    }
+
+private:
+    FtpSettings m_settings;
+    CancelToken m_token;
+    std::vector<std::unique_ptr<FtpSession>> m_sessions;
+    std::vector<char> m_lost; // one per session, each written by its own thread
+};
+
+} // namespace
+
+FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteReadOptions& options,
+                        QStringList& keys) {
+    keys = {base.TopKey()};
+    const CancelToken token = session.CurrentCancelToken();
+    ExtraSessions extras(session.Settings(), token, std::max(1, options.sessions) - 1);
+    std::atomic<int> found{0};
+    const auto count = [&](int more) {
+        const int now = found.fetch_add(more) + more;
+        if (options.counted)
+            options.counted(now);
+    };
+
+    QStringList level{base.BasePath()};
+    while (!level.isEmpty()) {
+        const int size = int(level.size());
+        std::vector<QStringList> names(static_cast<size_t>(size));
+        std::vector<char> done(size_t(size), 0);
+        std::atomic<int> next{0};
+        // Each session takes the next folder not yet taken; a session that drops stops, and
+        // what it held is listed afterwards.
+        const auto work = [&](FtpSession& on) -> bool {
+            for (int i = next.fetch_add(1); i < size; i = next.fetch_add(1)) {
+                const Listed listed = ListOne(on, level[i], names[size_t(i)]);
+                if (listed != Listed::Done)
+                    return false;
+                done[size_t(i)] = 1;
+                count(int(names[size_t(i)].size()));
+            }
+            return true;
+        };
+        std::vector<std::thread> threads;
+        for (int e = 0; e < extras.Count() && e + 1 < size; ++e) {
+            if (!extras.Usable(e))
+                continue;
+            threads.emplace_back([&, e] {
+                if (!work(extras.At(e)) && !extras.At(e).CancelRequested())
+                    extras.Lose(e);
+            });
+        }
+        work(session);
+        for (std::thread& thread : threads)
+            thread.join();
+        if (token.IsCancelled())
+            return CancelledResult();
+        // What a dropped session left, on the first one (which logs in again if it must).
+        for (int i = 0; i < size; ++i) {
+            if (done[size_t(i)])
+                continue;
+            FtpResult failure;
+            const Listed listed = ListOne(session, level[i], names[size_t(i)], &failure);
+            if (listed == Listed::Cancelled)
+                return CancelledResult();
+            if (listed == Listed::SessionLost)
+                return failure;
+            count(int(names[size_t(i)].size()));
+        }
+
+        QStringList deeper;
+        for (int i = 0; i < size; ++i) {
+            for (const QString& name : std::as_const(names[size_t(i)])) {
+                const QString path = level[i] + QLatin1Char('/') + name;
+                deeper.append(path);
+                keys.append(base.KeyOf(path));
+            }
+        }
+        if (keys.size() > kMaxSiteFolders) {
+            return {FtpError::kTooManyFolders, 0,
+                    QStringLiteral("Le site compte plus de %1 dossiers : sa lecture est arrêtée.")
+                        .arg(kMaxSiteFolders)};
+        }
+        level = std::move(deeper);
+    }
+    return {};
+}
+
+SiteReadJob::SiteReadJob(SiteBase base, QString cachePath, QObject* parent)
+    : FtpJob(parent), m_base(std::move(base)), m_cachePath(std::move(cachePath)) {}
+
+FtpResult SiteReadJob::Run(FtpSession& session) {
+    // The count goes to the window at most ten times a second, and once at the end.
+    std::mutex lock;
+    QElapsedTimer shown;
+    shown.start();
+    SiteReadOptions options;
+    options.counted = [&](int folders) {
+        std::lock_guard<std::mutex> locker(lock);
+        if (shown.elapsed() >= 100) {
+            shown.restart();
+            emit foldersCounted(folders);
+        }
+    };
+    QStringList keys;
+    const FtpResult result = ReadWholeSite(session, m_base, options, keys);
+    if (!result.Ok())
+        return result;
+    if (Token().IsCancelled())
+        return CancelledResult();
+    emit foldersCounted(int(keys.size()) - 1);
+    for (const QString& key : std::as_const(keys))
+        m_tree.AddFlat(key, m_tree.IsEmpty() ? 1 : 2);
+    WriteSiteCache(m_cachePath, m_base.RootKey(), m_base.subdomain, m_tree, &m_cacheError);
+    m_tree.Rebuild();
+    return result;
+}
+
+} // namespace kestrane
