@@ -10,3 +10,15 @@ trap 'rm -rf "$work"' EXIT
 cmake --build "$build" --target kestrane_draw_icons
 "$build/tools/draw-icons/kestrane_draw_icons" "$work/tango/usr/share/icons/Tango" \
     "$root/src/gui/resources/icons"
+
+# The resource file lists every picture.
+{
+    echo '<!DOCTYPE RCC>'
+    echo '<RCC version="1.0">'
+    echo '<qresource prefix="/">'
+    (cd "$root/src/gui/resources" && for size in 16 32 64; do
+        for file in $(ls icons/$size | LC_ALL=C sort); do echo "    <file>icons/$size/$file</file>"; done
+    done)
+    echo '</qresource>'
+    echo '</RCC>'
+} > "$root/src/gui/resources/icons.qrc"

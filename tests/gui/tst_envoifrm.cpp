@@ -146,12 +146,14 @@ private slots:
     // button.
     void commandsThatCannotRunAreDisabled() {
         EnvoiFrm window;
-        for (const char* name : {"Bouton2", "Bouton3", "Bouton12", "Bouton14"})
+        // Without a memorised folder tree there is no destination to choose from.
+        for (const char* name : {"Bouton3", "Bouton14"})
             QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
-        for (const char* name :
-             {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC2", "MenuC3", "MenuC5"})
+        for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC5"})
             QVERIFY2(!window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
-        for (const char* name : {"MenuF0", "MenuP0", "MenuC0", "MenuA2"})
+        for (const char* name : {"Bouton2", "Bouton12"})
+            QVERIFY2(window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
+        for (const char* name : {"MenuF0", "MenuP0", "MenuC0", "MenuC2", "MenuC3", "MenuA2"})
             QVERIFY2(window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
     }
 

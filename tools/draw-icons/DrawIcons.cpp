@@ -60,6 +60,10 @@ const char* const kCopied[][2] = {
     {"mimetypes", "image-x-generic"},
     {"mimetypes", "audio-x-generic"},
     {"actions", "document-save-as"},
+    {"actions", "document-save"},
+    {"actions", "edit-find"},
+    {"apps", "internet-web-browser"},
+    {"apps", "utilities-system-monitor"},
 };
 
 QString g_tango;
@@ -278,6 +282,11 @@ int main(int argc, char** argv) {
         ok &= Save(WithEmblem(folderPicture, remove), folder, QStringLiteral("folder-delete"));
         ok &= Save(WithEmblem(text, next), folder, QStringLiteral("document-move"));
         ok &= Save(WithEmblem(text, up), folder, QStringLiteral("document-send"));
+        const QImage pencil = Tango("apps", "accessories-text-editor", 32);
+        ok &= Save(WithEmblem(folderPicture, pencil), folder, QStringLiteral("folder-rename"));
+        ok &= Save(WithEmblem(text, pencil), folder, QStringLiteral("document-rename"));
+        ok &= Save(WithEmblem(folderPicture, Tango("apps", "internet-web-browser", 32)), folder,
+                   QStringLiteral("folder-web"));
         ok &= Save(Recoloured(Tango("mimetypes", "package-x-generic", size), 205, 0.45), folder,
                    QStringLiteral("archive-other"));
         ok &= Save(BlankDocument(size), folder, QStringLiteral("blank-document"));

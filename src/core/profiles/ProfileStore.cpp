@@ -32,6 +32,11 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
 
 } // namespace
 
+void StoreDestination(ConnectionProfile& profile, const QString& destination) {
+    profile.destination = destination;
+    WriteSetting(profile.name, Key("Destination"), destination);
+}
+
 QStringList ListProfileNames() {
     QStringList names;
     for (const QString& section : ReadSectionNames()) {

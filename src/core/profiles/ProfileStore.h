@@ -28,6 +28,8 @@ void SaveProfile(const ConnectionProfile& profile);
 // write.
 void RenameStoredProfile(const QString& oldName, const ConnectionProfile& renamed);
 void DeleteStoredProfile(const QString& name);
+// Stores a new destination folder in the profile's section (and in the profile).
+void StoreDestination(ConnectionProfile& profile, const QString& destination);
 
 // Settings files written before passwords were scrambled are converted once: every stored
 // password is written back scrambled and "CryptagePW" is set.

@@ -32,6 +32,8 @@ EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     m_timer1.setObjectName(QStringLiteral("Timer1"));
     m_xFtp.setObjectName(QStringLiteral("xFtp"));
+    m_internet = std::make_unique<InternetSession>();
+    m_internet->setObjectName(QStringLiteral("InternetSession"));
     m_timer1.setSingleShot(true);
     m_timer1.setInterval(2000);
     connect(&m_timer1, &QTimer::timeout, this, &EnvoiFrm::CompleteAdd);
@@ -99,13 +101,11 @@ void EnvoiFrm::ConnectCommands() {
     };
     const auto browse = [this](bool quick) {
         return [this, quick] {
-            m_quickBrowse = quick;
-        }; // the site browser opens here
+            BrowseSite(quick);
+        };
     };
     const auto chooseDestination = [this] {
-        if (m_buttons[14]->isEnabled()) {
-            // the destination chooser opens here
-        }
+        ChooseDestination();
     };
 
     connect(m_ui->Bouton0, &QPushButton::clicked, this, &EnvoiFrm::MainButtonClicked);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ftp/FtpControl.h"
+#include "ftp/InternetSession.h"
 #include "send/UploadJob.h"
 #include "settings/Options.h"
 #include "ui/ProgressBar.h"
@@ -101,6 +102,14 @@ public:
     FtpControl& Ftp() { return m_xFtp; }
     // Opens the activity journal.
     void ShowJournal();
+    // The site browser, after logging in to the site (`quick`: from the memorised folder tree
+    // when there is one); a folder confirmed there becomes the destination.
+    void BrowseSite(bool quick);
+    // Picks the destination from the memorised folder tree, without connecting.
+    void ChooseDestination();
+    // All commands off while the site is reached and browsed, then back as the idle window has
+    // them.
+    void EnableCommands(bool on);
 
     SendState GetSendState() const { return m_sendState; }
     void SetSendState(SendState state) { m_sendState = state; }
@@ -119,6 +128,7 @@ private:
     QSize FittedSize(int designedHeight);
     void FirstActivation();
     void DisableCommandsNotBuilt();
+    void ShowBrowser(const ConnectionProfile& profile);
     void WatchSettingsWrites();
     void SendFiles();
     void RunEnded();
@@ -143,6 +153,9 @@ private:
     QString m_selection;
     QStringList m_addresses;
     FtpControl m_xFtp;
+    // The connection of the site browser and of single-file transfers.
+    std::unique_ptr<InternetSession> m_internet;
+    bool m_browsing = false;
     std::unique_ptr<UploadJob> m_job; // the run in progress
     QString m_runWord;                // "du fichier" or "des fichiers", for its status texts
     qint64 m_measuredRate = 0;

@@ -112,6 +112,7 @@ void EnvoiFrm::ShowProfile() {
     m_ui->AutoCloseChk->setChecked(m_options.Get(Option::AutoClose));
     m_ui->CopyClipChk->setChecked(m_options.Get(Option::CopyClip));
     m_buttons[14]->setEnabled(IsIdle() && SiteCacheExists());
+    m_actions[QStringLiteral("MenuC5")]->setEnabled(m_buttons[14]->isEnabled());
 }
 
 void EnvoiFrm::SelectProfile(const QString& name) {
@@ -252,13 +253,14 @@ void EnvoiFrm::SetIdle(bool idle) {
         m_ui->ProgressPanel->hide();
     }
     m_ui->ListFtp->SetDropsAllowed(idle);
+    if (m_browsing)
+        EnableCommands(false); // the site is being reached: nothing else meanwhile
 }
 
 // The commands whose windows are not built yet stay disabled rather than do nothing.
 void EnvoiFrm::DisableCommandsNotBuilt() {
-    for (const int i : {2, 3, 12, 14})
-        m_buttons[i]->setEnabled(false);
-    for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC2", "MenuC3", "MenuC5"})
+    m_buttons[3]->setEnabled(false);
+    for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6"})
         m_actions[QLatin1String(name)]->setEnabled(false);
 }
 
@@ -337,6 +339,7 @@ void EnvoiFrm::ShutDown() {
         m_job->Cancel();
         m_job->Wait();
     }
+    m_internet->CancelAll();
     m_timer1.stop();
     DeleteTempFiles();
     SaveWindowPlacement(QString::fromUtf16(kMainWindowSection), this);

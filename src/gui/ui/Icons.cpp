@@ -68,6 +68,21 @@ constexpr std::array<const char*, kPictureCount> kFiles = {
     "image-x-generic",           // Image
     "archive-other",             // OtherArchive
     "audio-x-generic",           // Sound
+    "folder-new",                // AddFolder
+    "folder-delete",             // DeleteFolder
+    "folder-rename",             // RenameFolder
+    "folder-move",               // MoveFolder
+    "utilities-system-monitor",  // FolderStatistics
+    "edit-delete",               // DeleteFiles
+    "document-rename",           // RenameFile
+    "document-move",             // MoveFiles
+    "document-save",             // DownloadFile
+    "internet-web-browser",      // PublicDownload
+    "edit-find",                 // ViewFile
+    "accessories-text-editor",   // EditFile
+    "edit-copy",                 // CopyFileAddresses
+    "folder-web",                // DefineSubdomain
+    "text-html",                 // IndexPage
     "document-save-as",          // SaveAs
     "kestrane",                  // Kestrane
 };

@@ -66,6 +66,22 @@ enum class Picture {
     Image,
     OtherArchive,
     Sound,
+    // The site browser's commands.
+    AddFolder,
+    DeleteFolder,
+    RenameFolder,
+    MoveFolder,
+    FolderStatistics,
+    DeleteFiles,
+    RenameFile,
+    MoveFiles,
+    DownloadFile,
+    PublicDownload,
+    ViewFile,
+    EditFile,
+    CopyFileAddresses,
+    DefineSubdomain,
+    IndexPage,
     // The transfer windows.
     SaveAs,
     // The program itself.

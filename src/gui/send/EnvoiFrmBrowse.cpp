@@ -1,0 +1,100 @@
+// The main window's way to the site: browsing it (which also chooses the destination folder)
+// and choosing the destination from the memorised folder tree.
+#include "ftp/InternetSession.h"
+#include "profiles/ProfileStore.h"
+#include "send/EnvoiFrm.h"
+#include "settings/CompactPath.h"
+#include "site/ChangeDossierFrm.h"
+#include "site/ListeDossier.h"
+#include "site/SiteCache.h"
+#include "ui/MessageBox.h"
+#include "ui_EnvoiFrm.h"
+
+namespace kestrane {
+
+void EnvoiFrm::EnableCommands(bool on) {
+    if (on) {
+        m_ui->Bouton0->setEnabled(true);
+        for (QToolButton* button : std::as_const(m_buttons))
+            button->setEnabled(true);
+        SetIdle(true); // then each command as the idle window has it
+        return;
+    }
+    m_ui->Bouton0->setEnabled(false);
+    for (QToolButton* button : std::as_const(m_buttons))
+        button->setEnabled(false);
+    m_ui->ProfilCb->setEnabled(false);
+    for (QMenu* menu : std::as_const(m_menus))
+        menu->menuAction()->setEnabled(false);
+    for (QAction* action : std::as_const(m_actions))
+        action->setEnabled(false);
+    m_ui->ListFtp->SetDropsAllowed(false);
+}
+
+void EnvoiFrm::BrowseSite(bool quick) {
+    if (m_browsing)
+        return;
+    m_quickBrowse = quick;
+    m_browsing = true;
+    EnableCommands(false);
+    if (!m_internet->OpenInternet()) {
+        SetStatus(QStringLiteral("Connection à internet impossible."));
+        m_browsing = false;
+        EnableCommands(true);
+        return;
+    }
+    SetStatus(QStringLiteral("Connection au site ..."));
+    const ConnectionProfile profile = CurrentProfile();
+    FtpTask* login = m_internet->Connect(SettingsOf(profile), this);
+    connect(login, &FtpJob::finished, this, [this, login, profile] {
+        login->deleteLater();
+        if (login->IsCancelled())
+            return; // the window is closing
+        if (!m_internet->HasConnection()) {
+            SetStatus(QStringLiteral("Connection au site impossible."));
+            CenteredMessageBox(
+                this, QStringLiteral("Connection au site impossible:\n\n") + login->LastResponse(),
+                MsgStyle::kExclamation, QStringLiteral("Connexion au Site - ") + profile.server);
+        } else {
+            SetStatus(QStringLiteral("Choix d'un dossier destination."));
+            ShowBrowser(profile);
+        }
+        SetStatus(QString());
+        m_internet->CloseInternet();
+        m_browsing = false;
+        EnableCommands(true);
+    });
+}
+
+void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
+    m_xFtp.SetSettings(SettingsOf(profile));
+    BrowserContext context{profile, AccountLabel(profile), FullText(m_ui->Txt1).trimmed(),
+                           m_quickBrowse};
+    ListeDossier browser(*m_internet, m_xFtp, std::move(context), this);
+    RunModal(&browser);
+    if (browser.Tag() == QLatin1String("1")) {
+        StoreDestination(CurrentProfile(), browser.Result());
+        ShowCompactPath(m_ui->Txt1, CurrentProfile().destination, true);
+    }
+    // The browser's sessions log out; nothing waits for them.
+    for (FtpJob* logout : {static_cast<FtpJob*>(DisConnectFTP(m_xFtp, &m_xFtp)),
+                           static_cast<FtpJob*>(m_internet->CloseConnection(m_internet.get()))})
+        connect(logout, &FtpJob::finished, logout, &QObject::deleteLater);
+}
+
+void EnvoiFrm::ChooseDestination() {
+    if (!m_buttons[14]->isEnabled())
+        return;
+    ConnectionProfile& profile = CurrentProfile();
+    ChangeDossierFrm chooser(profile, AccountLabel(profile), this);
+    const QString subdomain =
+        profile.subdomain.isEmpty() ? QString() : QLatin1Char('/') + profile.subdomain;
+    chooser.SetSelection(subdomain + profile.destination);
+    RunModal(&chooser);
+    if (chooser.Tag() == QLatin1String("1")) {
+        StoreDestination(profile, chooser.Selection());
+        ShowCompactPath(m_ui->Txt1, profile.destination, true);
+    }
+}
+
+} // namespace kestrane

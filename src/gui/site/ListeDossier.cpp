@@ -1,0 +1,403 @@
+#include "site/ListeDossier.h"
+
+#include "ftp/FtpControl.h"
+#include "ftp/InternetSession.h"
+#include "settings/WindowPlacement.h"
+#include "settings/WindowPlacementUi.h"
+#include "site/FileListModel.h"
+#include "site/SiteReader.h"
+#include "site/SiteTreeModel.h"
+#include "text/PathHelpers.h"
+#include "timezone/TimeZone.h"
+#include "ui/Icons.h"
+#include "ui/MessageBox.h"
+#include "ui_ListeDossier.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace kestrane {
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("Prm_SiteFtp");
+constexpr int kMinimumWidthTwips = 11200;
+constexpr int kMinimumHeightTwips = 3200;
+constexpr int kTreeWidthTwips = 5055;
+constexpr int kColumnTwips[] = {3080, 1100, 1760};
+
+// The commands of this window that exist; the file commands come with their windows.
+constexpr int kBuiltCommands[] = {0, 2, 3, 4, 16};
+
+const QString kReadTitle = QStringLiteral("Parcourir le Site Internet");
+
+} // namespace
+
+ListeDossier::ListeDossier(InternetSession& internet, FtpControl& control, BrowserContext context,
+                           QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::ListeDossier>()), m_internet(internet),
+      m_control(control), m_context(std::move(context)) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(kMinimumWidthTwips / kTwipsPerPixel, kMinimumHeightTwips / kTwipsPerPixel);
+    m_base.subdomain = m_context.profile.subdomain;
+    m_cachePath = SiteCachePath(m_context.profile);
+
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        const QString name = button->objectName();
+        if (name.startsWith(QLatin1String("Bouton")))
+            m_buttons[name.mid(6).toInt()] = button;
+    }
+    const std::pair<int, Picture> pictures[] = {
+        {2, Picture::AddFolder},         {3, Picture::DeleteFolder},     {4, Picture::RenameFolder},
+        {16, Picture::MoveFolder},       {5, Picture::FolderStatistics}, {6, Picture::DeleteFiles},
+        {7, Picture::RenameFile},        {15, Picture::MoveFiles},       {9, Picture::DownloadFile},
+        {10, Picture::PublicDownload},   {11, Picture::ViewFile},        {12, Picture::EditFile},
+        {8, Picture::CopyFileAddresses}, {13, Picture::DefineSubdomain}, {14, Picture::IndexPage}};
+    for (const auto& [index, picture] : pictures)
+        m_buttons[index]->setIcon(ProgramIcon(picture));
+
+    m_treeModel = new SiteTreeModel(this);
+    m_ui->TV->setModel(m_treeModel);
+    m_ui->TV->viewport()->installEventFilter(this);
+    m_ui->TV->installEventFilter(this);
+    m_fileModel = new FileListModel(this);
+    m_ui->ListFich->setModel(m_fileModel);
+    m_ui->ListFich->installEventFilter(this);
+    QHeaderView* header = m_ui->ListFich->header();
+    for (int column = 0; column < 3; ++column)
+        header->resizeSection(column, kColumnTwips[column] / kTwipsPerPixel);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(false);
+    m_ui->Split->setSizes({kTreeWidthTwips / kTwipsPerPixel, 1});
+    m_ui->Split->setStretchFactor(1, 1);
+
+    m_statusText = new QLabel(this);
+    m_statusText->setObjectName(QStringLiteral("StatPanel1"));
+    m_zoneText = new QLabel(CTimeZone().NameDaylight(), this);
+    m_zoneText->setObjectName(QStringLiteral("StatPanel2"));
+    m_ui->StatBar->addWidget(m_statusText, 1);
+    m_ui->StatBar->addPermanentWidget(m_zoneText);
+    m_ui->DossierLbl->clear();
+
+    ConnectCommands();
+    for (QAbstractButton* button : std::as_const(m_buttons))
+        button->setEnabled(false);
+    m_buttons[1]->setEnabled(true); // "&Annuler" always leaves
+    EnableBrowserCommands(false);
+    RestoreWindowPlacement(kPlacementSection, this);
+}
+
+ListeDossier::~ListeDossier() = default;
+
+void ListeDossier::ConnectCommands() {
+    connect(m_buttons[0], &QAbstractButton::clicked, this, [this] {
+        // The folder relative to the base: the label without as many characters as the base has.
+        m_result = m_dossier.mid(m_base.BasePath().size());
+        m_tag = QStringLiteral("1");
+        accept();
+    });
+    connect(m_buttons[1], &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Context3, &QAction::triggered, this, &QDialog::reject);
+    connect(m_buttons[2], &QAbstractButton::clicked, this, &ListeDossier::AddFolder);
+    connect(m_buttons[3], &QAbstractButton::clicked, this, &ListeDossier::DeleteFolder);
+    connect(m_buttons[4], &QAbstractButton::clicked, this, &ListeDossier::RenameFolder);
+    connect(m_buttons[16], &QAbstractButton::clicked, this, &ListeDossier::MoveFolder);
+    // Each menu item does what its button does.
+    const std::pair<QAction*, int> items[] = {
+        {m_ui->Menu1_0, 2}, {m_ui->Menu1_1, 3},   {m_ui->Menu1_2, 4},  {m_ui->Menu1_3, 16},
+        {m_ui->Menu1_5, 5}, {m_ui->Menu1_6, 13},  {m_ui->Menu2_0, 9},  {m_ui->Menu2_1, 6},
+        {m_ui->Menu2_2, 7}, {m_ui->Menu2_3, 15},  {m_ui->Menu2_5, 11}, {m_ui->Menu2_6, 12},
+        {m_ui->Menu2_8, 8}, {m_ui->Menu2_10, 14}, {m_ui->Menu2_12, 10}};
+    for (const auto& [action, button] : items) {
+        action->setProperty("button", button);
+        connect(action, &QAction::triggered, this,
+                [this, button = button] { PressIfEnabled(button); });
+        addAction(action);
+    }
+    for (int i = 0; i < kFilterCount; ++i) {
+        auto* option = findChild<QRadioButton*>(QStringLiteral("SelOpt%1").arg(i));
+        connect(option, &QRadioButton::clicked, this, [this, i] { FilterClicked(i); });
+    }
+    connect(m_ui->TV, &QTreeView::clicked, this, [this] {
+        if (!m_busy && SelectedPath() != m_listedFolder)
+            ShowFolder();
+    });
+    connect(m_ui->TV, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_busy)
+            m_ui->Context1->popup(m_ui->TV->viewport()->mapToGlobal(at));
+    });
+    connect(m_ui->ListFich, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (!m_busy)
+            m_ui->Context2->popup(m_ui->ListFich->viewport()->mapToGlobal(at));
+    });
+    connect(m_ui->ListFich, &QAbstractItemView::doubleClicked, this, [this] {
+        if (!m_busy && SelectedFileCount() == 1)
+            PressIfEnabled(11);
+    });
+    connect(m_ui->ListFich->header(), &QHeaderView::sectionClicked, this, &ListeDossier::SortFiles);
+}
+
+void ListeDossier::PressIfEnabled(int button) {
+    if (m_buttons.value(button) && m_buttons[button]->isEnabled())
+        m_buttons[button]->click();
+}
+
+void ListeDossier::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_activated) {
+        m_activated = true;
+        // Once the window has painted itself.
+        QTimer::singleShot(0, this, &ListeDossier::Open);
+    }
+}
+
+void ListeDossier::done(int result) {
+    if (m_readJob)
+        m_readJob->Cancel();
+    if (m_listJob)
+        m_listJob->Cancel();
+    SaveWindowPlacement(kPlacementSection, this);
+    QDialog::done(result);
+}
+
+bool ListeDossier::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_ui->TV->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        // The folder menu works on the folder shown: a right click does not select another.
+        return true;
+    }
+    if (watched == m_ui->TV && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Delete)
+            PressIfEnabled(3);
+        else if (!m_busy && SelectedPath() != m_listedFolder)
+            ShowFolder();
+    }
+    if (watched == m_ui->ListFich && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        PressIfEnabled(6);
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void ListeDossier::Open() {
+    setWindowTitle(QStringLiteral("Choisissez un Dossier destination - ") + m_context.accountLabel);
+    ShowStatus(QStringLiteral("Lecture des dossiers ..."));
+    // The account's top folder is where "/" leads; then the destination, when it still exists.
+    auto home = std::make_shared<QString>();
+    const QString destination = m_context.destination;
+    const QString subdomain = m_base.subdomain;
+    FtpTask* start = m_internet.LaunchTask(
+        [home, destination, subdomain](FtpSession& session, const FtpSession::ProgressFn&) {
+            if (session.ChangeFolder(QStringLiteral("/")).Ok())
+                *home = session.CurrentFolder() == QLatin1String("/") ? QString()
+                                                                      : session.CurrentFolder();
+            if (!destination.isEmpty()) {
+                const QString base =
+                    subdomain.isEmpty() ? *home : *home + QLatin1Char('/') + subdomain;
+                session.ChangeFolder(base + destination);
+            }
+            return FtpResult{};
+        },
+        this);
+    connect(start, &FtpJob::finished, this, [this, start, home] {
+        start->deleteLater();
+        m_base.homePath = StripTrailing(*home, QLatin1Char('/'));
+        m_dossier = StripTrailing(m_internet.CurrentFtpDir(), QLatin1Char('/'));
+        m_ui->DossierLbl->setText(m_dossier);
+        FillTree();
+    });
+}
+
+void ListeDossier::FillTree() {
+    m_busy = true;
+    setCursor(Qt::WaitCursor);
+    ShowStatus(QStringLiteral("Lecture des dossiers ..."));
+    if (!m_context.quickBrowse) {
+        StartFullRead();
+        return;
+    }
+    SiteTree tree;
+    switch (ReadSiteCache(m_cachePath, m_base.RootKey(), m_base.subdomain, tree)) {
+    case SiteCacheRead::Loaded:
+        tree.Rebuild();
+        TreeReady(std::move(tree));
+        return;
+    case SiteCacheRead::Missing:
+        CenteredMessageBox(this, MissingSiteCacheMessage(m_base.subdomain), MsgStyle::kInformation,
+                           kReadTitle);
+        break;
+    case SiteCacheRead::Unreadable:
+        CenteredMessageBox(this,
+                           QStringLiteral("Le fichier des dossiers mémorisés « %1 » ne peut être "
+                                          "lu.\n\n-> Lecture complète du Site Internet.")
+                               .arg(QDir::toNativeSeparators(m_cachePath)),
+                           MsgStyle::kExclamation, kReadTitle);
+        break;
+    }
+    StartFullRead();
+}
+
+void ListeDossier::StartFullRead() {
+    m_treeModel->SetTree(SiteTree());
+    m_readJob = m_internet.Launch(new SiteReadJob(m_base, m_cachePath), this);
+    SiteReadJob* job = m_readJob;
+    connect(job, &SiteReadJob::foldersCounted, this,
+            [this](int folders) { m_ui->NbDirLbl->setText(FolderCountText(folders)); });
+    connect(job, &FtpJob::finished, this, [this, job](const FtpResult& result) {
+        job->deleteLater();
+        if (job->IsCancelled())
+            return; // the window is closing
+        if (!result.Ok()) {
+            CenteredMessageBox(this,
+                               QStringLiteral("La lecture des dossiers du site a échoué :\n\n") +
+                                   result.message,
+                               MsgStyle::kExclamation, kReadTitle);
+        } else if (!job->CacheError().isEmpty()) {
+            CenteredMessageBox(this, job->CacheError(), MsgStyle::kExclamation, kReadTitle);
+        }
+        TreeReady(result.Ok() ? job->TakeTree() : SiteTree());
+    });
+}
+
+void ListeDossier::TreeReady(SiteTree tree) {
+    ShowTree(std::move(tree));
+    m_busy = false;
+    unsetCursor();
+    SelectFolder(m_dossier);
+    if (m_treeModel->Tree().IsEmpty()) {
+        ShowStatus(QString());
+        EnableBrowserCommands(false);
+        return;
+    }
+    ShowFolder();
+}
+
+void ListeDossier::ShowTree(SiteTree tree) {
+    m_ui->TV->setUpdatesEnabled(false);
+    m_treeModel->SetTree(std::move(tree));
+    m_ui->TV->expandAll();
+    m_ui->TV->setUpdatesEnabled(true);
+}
+
+QString ListeDossier::DossierLbl() const {
+    return m_dossier;
+}
+
+bool ListeDossier::IsWorking() const {
+    return m_busy || m_changing || m_listJob;
+}
+
+int ListeDossier::SelectedNode() const {
+    return m_treeModel->NodeOf(m_ui->TV->currentIndex());
+}
+
+QString ListeDossier::SelectedPath() const {
+    const int node = SelectedNode();
+    return node < 0 ? QString() : m_base.PathOf(m_treeModel->Tree().Node(node).key);
+}
+
+void ListeDossier::SelectFolder(const QString& path) {
+    const SiteTree& tree = m_treeModel->Tree();
+    int node = tree.Find(m_base.KeyOf(path));
+    if (node < 0 && !tree.IsEmpty())
+        node = 0;
+    if (node < 0)
+        return;
+    const QModelIndex index = m_treeModel->IndexOf(node);
+    m_ui->TV->setCurrentIndex(index);
+    m_ui->TV->scrollTo(index);
+}
+
+void ListeDossier::ShowFolder() {
+    if (m_busy)
+        return;
+    m_dossier = SelectedPath();
+    m_ui->DossierLbl->setText(m_dossier);
+    FillFileList();
+}
+
+void ListeDossier::FillFileList() {
+    setCursor(Qt::WaitCursor);
+    ShowStatus(QStringLiteral("Lecture des fichiers ..."));
+    if (m_listJob) {
+        m_listJob->disconnect(this);
+        m_listJob->Cancel();
+        m_listJob->deleteLater();
+    }
+    m_fileModel->SetRows({});
+    m_ui->ListFich->header()->setSortIndicatorShown(false);
+    const QString folder = m_dossier;
+    m_listJob = m_control.FolderContents(folder.isEmpty() ? QStringLiteral("/") : folder, this);
+    ListJob* job = m_listJob;
+    connect(job, &FtpJob::finished, this, [this, job, folder] { ListFinished(job, folder); });
+}
+
+void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
+    job->deleteLater();
+    m_listJob = nullptr;
+    double total = 0;
+    // A folder that cannot be listed shows as empty.
+    m_fileModel->SetRows(job->Result().Ok() ? FileRowsOf(job->Contents(), m_filter, &total)
+                                            : QList<FileRow>());
+    m_ui->ListFich->clearSelection();
+    m_ui->NbFichLbl->setText(FileTotalsText(m_fileModel->rowCount(), total));
+    m_listedFolder = folder;
+    ShowStatus(QString());
+    unsetCursor();
+}
+
+void ListeDossier::FilterClicked(int filter) {
+    if (filter == m_filter)
+        return;
+    m_filter = filter;
+    if (!m_busy)
+        FillFileList();
+}
+
+void ListeDossier::SortFiles(int column) {
+    m_fileModel->SortByHeader(column);
+    QHeaderView* header = m_ui->ListFich->header();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(column, m_fileModel->Order());
+}
+
+void ListeDossier::ShowStatus(const QString& text) {
+    QString shown = text;
+    if (!text.isEmpty()) {
+        EnableBrowserCommands(false);
+    } else {
+        shown = QStringLiteral("Cliquez sur le dossier choisi et cliquez 'Ok'");
+        EnableBrowserCommands(!m_treeModel->Tree().IsEmpty() && !m_busy);
+        UpdateFolderCount();
+    }
+    m_statusText->setText(shown);
+}
+
+void ListeDossier::EnableBrowserCommands(bool on) {
+    for (const int button : kBuiltCommands)
+        m_buttons[button]->setEnabled(on);
+    for (QAction* action : actions()) {
+        const QVariant button = action->property("button");
+        if (button.isValid())
+            action->setEnabled(m_buttons[button.toInt()]->isEnabled());
+    }
+}
+
+void ListeDossier::UpdateFolderCount() {
+    m_ui->NbDirLbl->setText(FolderCountText(std::max(0, m_treeModel->Tree().Count() - 1)));
+}
+
+int ListeDossier::SelectedFileCount() const {
+    return int(m_ui->ListFich->selectionModel()->selectedRows().size());
+}
+
+} // namespace kestrane

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "profiles/ConnectionProfile.h"
+#include "site/SiteCache.h"
+
+#include <QDialog>
+#include <QMap>
+#include <QPointer>
+#include <functional>
+#include <memory>
+
+class QAbstractButton;
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeView;
+
+namespace Ui {
+class ListeDossier;
+}
+
+namespace kestrane {
+
+class FileListModel;
+class FtpControl;
+class FtpJob;
+class InternetSession;
+class ListJob;
+class SiteReadJob;
+class SiteTreeModel;
+
+// What the main window gives the site browser when it opens it.
+struct BrowserContext {
+    ConnectionProfile profile;
+    QString accountLabel;
+    // The destination folder the main window shows, trimmed.
+    QString destination;
+    // Start from the site cache file when there is one, rather than reading the whole site.
+    bool quickBrowse = true;
+};
+
+// The remote site browser: the site's folder tree on the left, the files of the selected folder
+// on the right, and the folder commands. It reads the tree through the internet session's
+// connection (logged in by the caller) or from the site cache file, and lists files and changes
+// folders through the FTP control. Every network step is a job: the window stays responsive, and
+// "&Annuler" or closing it stops a read at once. "&OK   " returns the selected folder relative
+// to the base (`Tag` "1", `Result`).
+class ListeDossier : public QDialog {
+    Q_OBJECT
+public:
+    ListeDossier(InternetSession& internet, FtpControl& control, BrowserContext context,
+                 QWidget* parent = nullptr);
+    ~ListeDossier() override;
+
+    QString Tag() const { return m_tag; }
+    // After "&OK   ": the chosen folder, "/" and its path below the base, or empty for the base.
+    QString Result() const { return m_result; }
+    // The server path of the selected folder; empty for the top of an ordinary account.
+    QString DossierLbl() const;
+    const SiteBase& Base() const { return m_base; }
+    bool IsBusy() const { return m_busy; }
+    // A list or a change is under way (the commands are disabled meanwhile).
+    bool IsWorking() const;
+
+    void ShowStatus(const QString& text);
+    void FillFileList();
+    void SelectFolder(const QString& path);
+    void ShowFolder();
+    void UpdateFolderCount();
+    int SelectedFileCount() const;
+    void EnableBrowserCommands(bool on);
+
+    // Folder commands.
+    void AddFolder();
+    void DeleteFolder();
+    void RenameFolder();
+    void MoveFolder();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int result) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Open();
+    void FillTree();
+    void StartFullRead();
+    void TreeReady(SiteTree tree);
+    void ShowTree(SiteTree tree);
+    void ListFinished(ListJob* job, const QString& folder);
+    void FilterClicked(int filter);
+    void SortFiles(int column);
+    void ConnectCommands();
+    // The selected node, -1 when none.
+    int SelectedNode() const;
+    QString SelectedPath() const;
+    // Writes the cache file from the tree shown; tells the user when that failed.
+    void SaveTree();
+    // A folder command's server call; `done` runs when it succeeded, the refusal message is shown
+    // when it failed, and the status is restored either way.
+    void RunFolderChange(FtpJob* job, const QString& refusal, const QString& title,
+                         std::function<void()> done);
+    // Whether a name typed for a folder can be used; shows `refusal` when it cannot.
+    bool AcceptableName(const QString& name, const QString& refusal, const QString& title);
+    void PressIfEnabled(int button);
+
+    std::unique_ptr<::Ui::ListeDossier> m_ui;
+    InternetSession& m_internet;
+    FtpControl& m_control;
+    BrowserContext m_context;
+    SiteBase m_base;
+    QString m_cachePath;
+    QString m_tag;
+    QString m_result;
+    QString m_dossier;      // the label's full text
+    QString m_listedFolder; // the folder whose files the list shows
+    int m_filter = 0;
+    bool m_activated = false;
+    bool m_busy = false;
+    bool m_changing = false; // a folder command waits for the server
+    SiteTreeModel* m_treeModel = nullptr;
+    FileListModel* m_fileModel = nullptr;
+    QPointer<SiteReadJob> m_readJob;
+    QPointer<ListJob> m_listJob;
+    QLabel* m_statusText = nullptr;
+    QLabel* m_zoneText = nullptr;
+    QMap<int, QAbstractButton*> m_buttons;
+};
+
+} // namespace kestrane

@@ -1,0 +1,525 @@
+// The site browser and the folder chooser on a real server: the file list's columns, totals,
+// filter and header sort; the "&OK   " result; quick and full reads; the folder commands with
+// the server, the tree, the cache file and the journal in step, and their refusals.
+#include "ModalHelpers.h"
+#include "TestDataFolder.h"
+#include "TestFtpServer.h"
+#include "ftp/FtpControl.h"
+#include "ftp/InternetSession.h"
+#include "journal/ActivityLog.h"
+#include "profiles/ProfileStore.h"
+#include "send/EnvoiFrm.h"
+#include "site/ChangeDossierFrm.h"
+#include "site/FileListModel.h"
+#include "site/ListeDossier.h"
+#include "site/SiteTreeModel.h"
+#include "text/Formatting.h"
+#include "ui/MessageBox.h"
+#include "ui/NewDossierFrm.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kReady = u"Cliquez sur le dossier choisi et cliquez 'Ok'"_s;
+
+void MakeFile(const QString& path, qint64 size) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(size, 'x'));
+}
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+QString Status(const QDialog& window) {
+    return window.findChild<QLabel*>(u"StatPanel1"_s)->text();
+}
+
+// Waits until the browser has finished what it was doing.
+bool WaitReady(const ListeDossier& browser) {
+    return QTest::qWaitFor([&] { return !browser.IsWorking() && Status(browser) == kReady; },
+                           20000);
+}
+
+QTreeView* Tree(QDialog& window) {
+    return window.findChild<QTreeView*>(u"TV"_s);
+}
+
+QTreeView* Files(QDialog& window) {
+    return window.findChild<QTreeView*>(u"ListFich"_s);
+}
+
+QStringList Column(QTreeView* view, int column) {
+    QStringList texts;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        texts.append(view->model()->index(row, column).data().toString());
+    return texts;
+}
+
+// The tree as shown: one line per folder in display order, indented by its depth.
+QString Shape(QTreeView* view) {
+    QString text;
+    std::function<void(const QModelIndex&, int)> visit = [&](const QModelIndex& parent, int depth) {
+        for (int row = 0; row < view->model()->rowCount(parent); ++row) {
+            const QModelIndex index = view->model()->index(row, 0, parent);
+            text += QString(depth * 2, u' ') + index.data().toString() + u'\n';
+            visit(index, depth + 1);
+        }
+    };
+    visit({}, 0);
+    return text;
+}
+
+void ClickFolder(QDialog& window, const QString& key) {
+    QTreeView* view = Tree(window);
+    auto* model = static_cast<SiteTreeModel*>(view->model());
+    const QModelIndex index = model->IndexOf(model->Tree().Find(key));
+    QVERIFY2(index.isValid(), qPrintable(key));
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void Press(QDialog& window, int button) {
+    auto* target = window.findChild<QAbstractButton*>(u"Bouton%1"_s.arg(button));
+    QVERIFY(target && target->isEnabled());
+    QTest::mouseClick(target, Qt::LeftButton);
+}
+
+// Answers the next name window with `name`, typed.
+void AnswerName(const QString& name) {
+    WhenModal<NewDossierFrm>([name](NewDossierFrm* window) {
+        auto* box = window->findChild<QLineEdit*>(u"NewTxt"_s);
+        box->selectAll();
+        QTest::keyClicks(box, name);
+        window->findChild<QPushButton*>(u"Bouton0"_s)->click();
+    });
+}
+
+} // namespace
+
+class TestSiteBrowser : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<TestFtpServer> m_server;
+    std::unique_ptr<QTemporaryDir> m_data;
+    std::unique_ptr<InternetSession> m_internet;
+    std::unique_ptr<FtpControl> m_control;
+
+    QString Root() const { return m_server->RootPath(); }
+    QString CachePath() const { return SiteCachePath(m_server->Profile()); }
+
+    std::unique_ptr<ListeDossier> OpenBrowser(bool quick = false, const QString& destination = {},
+                                              const QString& subdomain = {}) {
+        ConnectionProfile profile = m_server->Profile();
+        profile.subdomain = subdomain;
+        auto browser = std::make_unique<ListeDossier>(
+            *m_internet, *m_control,
+            BrowserContext{profile, AccountLabel(profile), destination, quick});
+        browser->show();
+        return browser;
+    }
+
+private slots:
+    void initTestCase() {
+        curl_global_init(CURL_GLOBAL_ALL);
+        m_server = std::make_unique<TestFtpServer>(TestFtpServer::Kind::Pyftpdlib,
+                                                   QStringList{u"--list-order"_s, u"reverse"_s});
+        QString error;
+        QVERIFY2(m_server->Start(&error), qPrintable(error));
+        MakeFile(Root() + u"/images/index.html"_s, 1500);
+        MakeFile(Root() + u"/images/a.gif"_s, 0);
+        MakeFile(Root() + u"/images/notes.txt"_s, 600);
+        MakeFile(Root() + u"/images/big.zip"_s, 2621440);
+        MakeFile(Root() + u"/texts/one.txt"_s, 10);
+        MakeFile(Root() + u"/texts/two.txt"_s, 10);
+        for (const char* folder : {"/a/x/y", "/ab/z", "/c", "/blog/css", "/blogs", "/full/f1"})
+            QVERIFY(QDir().mkpath(Root() + QLatin1String(folder)));
+        MakeFile(Root() + u"/full/file.txt"_s, 5);
+    }
+    void cleanupTestCase() { curl_global_cleanup(); }
+
+    void init() {
+        m_data = UseFreshDataFolder();
+        m_internet = std::make_unique<InternetSession>();
+        QVERIFY(m_internet->OpenInternet());
+        FtpTask* login = m_internet->Connect(m_server->Settings(), m_internet.get());
+        QTRY_VERIFY_WITH_TIMEOUT(login->IsFinished(), 10000);
+        QCOMPARE(login->Result().code, 0);
+        m_control = std::make_unique<FtpControl>();
+        m_control->SetSettings(m_server->Settings());
+    }
+    void cleanup() {
+        m_control.reset();
+        m_internet.reset();
+    }
+
+    // The Part's example folder: sizes in Ko, the totals from the byte total, a filter.
+    void fileListColumnsTotalsAndFilter() {
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(false, u"/images"_s);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(browser->DossierLbl(), u"/images"_s);
+        QTreeView* files = Files(*browser);
+        QCOMPARE(Column(files, 0),
+                 QStringList({u"notes.txt"_s, u"index.html"_s, u"big.zip"_s, u"a.gif"_s}));
+        const QString separator = UiLocale().groupSeparator();
+        QCOMPARE(Column(files, 1),
+                 QStringList({u"1 Ko"_s, u"1 Ko"_s, u"2"_s + separator + u"560 Ko"_s, u"0 Ko"_s}));
+        QCOMPARE(browser->findChild<QLabel*>(u"NbFichLbl"_s)->text(),
+                 u"Total : 4 fichier(s)  -  Taille: 2"_s + separator + u"562 Ko"_s);
+        QVERIFY(files->model()->index(0, 2).data(Qt::ToolTipRole).toString() == u"Aujourd'hui"_s);
+
+        QTest::mouseClick(browser->findChild<QRadioButton*>(u"SelOpt3"_s), Qt::LeftButton);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(Column(files, 0), QStringList({u"big.zip"_s}));
+        ClickFolder(*browser, u"/Site/texts"_s);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(files->model()->rowCount(), 0);
+        QCOMPARE(browser->findChild<QLabel*>(u"NbFichLbl"_s)->text(),
+                 u"Total : 0 fichier(s)  -  Taille: 0 Ko"_s);
+        QVERIFY(messages.Messages().isEmpty());
+    }
+
+    // One order flag for the whole list: the first click after a fill sorts descending, and
+    // every click flips it, whichever header.
+    void headerSortSequence() {
+        auto browser = OpenBrowser(false, u"/images"_s);
+        QVERIFY(WaitReady(*browser));
+        QTreeView* files = Files(*browser);
+        QHeaderView* header = files->header();
+        const auto click = [&](int column) {
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(column) + 5, header->height() / 2));
+        };
+        click(FileListModel::kSize);
+        QCOMPARE(Column(files, 0).first(), u"big.zip"_s);
+        QCOMPARE(Column(files, 0).last(), u"a.gif"_s);
+        click(FileListModel::kSize);
+        QCOMPARE(Column(files, 0).first(), u"a.gif"_s);
+        QCOMPARE(Column(files, 0).last(), u"big.zip"_s);
+        click(FileListModel::kSize);
+        click(FileListModel::kName);
+        QCOMPARE(Column(files, 0),
+                 QStringList({u"a.gif"_s, u"big.zip"_s, u"index.html"_s, u"notes.txt"_s}));
+    }
+
+    // "&OK   " gives the folder relative to the base.
+    void okResult_data() {
+        QTest::addColumn<QString>("subdomain");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("top folder") << QString() << u"/Site"_s << QString();
+        QTest::newRow("images") << QString() << u"/Site/images"_s << u"/images"_s;
+        QTest::newRow("subdomain") << u"blog"_s << u"/blog/css"_s << u"/css"_s;
+    }
+    void okResult() {
+        QFETCH(QString, subdomain);
+        QFETCH(QString, key);
+        QFETCH(QString, result);
+        auto browser = OpenBrowser(false, {}, subdomain);
+        QVERIFY(WaitReady(*browser));
+        ClickFolder(*browser, key);
+        QVERIFY(WaitReady(*browser));
+        Press(*browser, 0);
+        QCOMPARE(browser->Tag(), u"1"_s);
+        QCOMPARE(browser->Result(), result);
+    }
+
+    // A quick browse without a cache file says so, then reads the whole site and writes the
+    // file; the next quick browse starts from the file, a subdomain from its part of it.
+    void quickBrowseFromTheCacheFile() {
+        MessageBoxHook messages;
+        {
+            auto browser = OpenBrowser(true);
+            QVERIFY(WaitReady(*browser));
+            QCOMPARE(messages.Messages().size(), 1);
+            QVERIFY(messages.Messages()[0].text.startsWith(u"Ce Site Internet n'est pas encore"_s));
+            QVERIFY(FileBytes(CachePath()).startsWith("14\r\n/Site\r\n"));
+        }
+        QFile::remove(Root() + u"/full/f1"_s); // not seen: the tree comes from the file
+        QDir(Root() + u"/full/f1"_s).removeRecursively();
+        messages.Clear();
+        auto browser = OpenBrowser(true);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(messages.Messages().isEmpty());
+        QVERIFY(Shape(Tree(*browser)).contains(u"  full\n    f1\n"_s));
+        QCOMPARE(browser->findChild<QLabel*>(u"NbDirLbl"_s)->text(), u"Total : 13 dossier(s)"_s);
+        browser.reset();
+        QVERIFY(QDir().mkpath(Root() + u"/full/f1"_s));
+
+        auto blog = OpenBrowser(true, {}, u"blog"_s);
+        QVERIFY(WaitReady(*blog));
+        QCOMPARE(Shape(Tree(*blog)), u"/blog\n  css\n"_s);
+    }
+
+    // A damaged cache file shows what it holds, with every folder reachable.
+    void damagedCacheFile() {
+        QFile file(CachePath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("99\r\n/Site/images\r\n\r\n/Site/a/x/y\r\n\x01junk\r\n/Site/a/x/y\r\n");
+        file.close();
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(true);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(Shape(Tree(*browser)), u"/Site\n  a\n    x\n      y\n  images\n"_s);
+        QVERIFY(messages.Messages().isEmpty());
+    }
+
+    // Closing the window during a full read stops it; the cache file stays as it was.
+    void closingDuringAFullRead() {
+        TestFtpServer slow(TestFtpServer::Kind::Pyftpdlib, {u"--reply-delay-ms"_s, u"30"_s});
+        QString error;
+        QVERIFY2(slow.Start(&error), qPrintable(error));
+        for (int i = 0; i < 40; ++i)
+            QVERIFY(QDir().mkpath(slow.RootPath() + u"/d%1/e"_s.arg(i)));
+        InternetSession internet;
+        internet.OpenInternet();
+        FtpTask* login = internet.Connect(slow.Settings(), &internet);
+        QTRY_VERIFY_WITH_TIMEOUT(login->IsFinished(), 10000);
+        FtpControl control;
+        control.SetSettings(slow.Settings());
+        const QString cache = SiteCachePath(slow.Profile());
+        QFile file(cache);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\r\n/Site\r\n");
+        file.close();
+        auto browser = std::make_unique<ListeDossier>(
+            internet, control, BrowserContext{slow.Profile(), QString(), QString(), false});
+        browser->show();
+        auto* count = browser->findChild<QLabel*>(u"NbDirLbl"_s);
+        QTRY_VERIFY_WITH_TIMEOUT(count->text().startsWith(u"Total : "_s) &&
+                                     count->text() != u"Total : 0 dossier(s)"_s,
+                                 10000);
+        QElapsedTimer clock;
+        clock.start();
+        Press(*browser, 1); // "&Annuler" is never disabled
+        browser.reset();
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(FileBytes(cache), "1\r\n/Site\r\n");
+    }
+
+    // Add, rename, move and delete a folder: the server, the tree, the cache file and the
+    // journal change together.
+    void folderCommands() {
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(false, u"/c"_s);
+        QVERIFY(WaitReady(*browser));
+
+        AnswerName(u"  photos  "_s);
+        Press(*browser, 2);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFileInfo(Root() + u"/c/photos"_s).isDir());
+        QCOMPARE(browser->DossierLbl(), u"/c/photos"_s);
+        QVERIFY(FileBytes(CachePath()).contains("/Site/c/photos\r\n"));
+        LogEntry last = ReadLog().first();
+        QCOMPARE(QStringList({last.folder, last.action, last.object}),
+                 QStringList({u"/c"_s, u"Ajouter un dossier"_s, u"photos"_s}));
+
+        ClickFolder(*browser, u"/Site/a"_s);
+        QVERIFY(WaitReady(*browser));
+        AnswerName(u"b"_s);
+        Press(*browser, 4);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFileInfo(Root() + u"/b/x/y"_s).isDir());
+        QVERIFY(Shape(Tree(*browser)).contains(u"  ab\n    z\n  b\n    x\n      y\n"_s));
+        QByteArray cache = FileBytes(CachePath());
+        QVERIFY(cache.contains("/Site/b/x/y\r\n") && !cache.contains("/Site/a/") &&
+                cache.contains("/Site/ab/z\r\n"));
+        last = ReadLog().first();
+        QCOMPARE(QStringList({last.folder, last.action, last.object}),
+                 QStringList({QString(), u"Renommer un dossier"_s, u"a -> b"_s}));
+
+        // Move /b/x into /c: the chooser shows the moved folder in bold.
+        ClickFolder(*browser, u"/Site/b/x"_s);
+        QVERIFY(WaitReady(*browser));
+        WhenModal<ChangeDossierFrm>([](ChangeDossierFrm* chooser) {
+            QTreeView* view = chooser->findChild<QTreeView*>(u"TV"_s);
+            auto* model = static_cast<SiteTreeModel*>(view->model());
+            QVERIFY(model->Tree().Node(model->Tree().Find(u"/Site/b/x"_s)).bold);
+            QCOMPARE(chooser->findChild<QLineEdit*>(u"Pan"_s)->text(), u"/b"_s);
+            view->setCurrentIndex(model->IndexOf(model->Tree().Find(u"/Site/c"_s)));
+            chooser->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        Press(*browser, 16);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFileInfo(Root() + u"/c/x/y"_s).isDir());
+        QCOMPARE(browser->DossierLbl(), u"/c/x"_s);
+        last = ReadLog().first();
+        QCOMPARE(QStringList({last.folder, last.action, last.object}),
+                 QStringList({u"x"_s, u"Déplacer un dossier"_s, u"/b -> /c"_s}));
+
+        // Delete the empty /c/x/y: the node before it is selected.
+        ClickFolder(*browser, u"/Site/c/x/y"_s);
+        QVERIFY(WaitReady(*browser));
+        Press(*browser, 3);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(!QFileInfo::exists(Root() + u"/c/x/y"_s));
+        QCOMPARE(browser->DossierLbl(), u"/c/x"_s);
+        QVERIFY(!FileBytes(CachePath()).contains("/Site/c/x/y"));
+        last = ReadLog().first();
+        QCOMPARE(QStringList({last.folder, last.action, last.object}),
+                 QStringList({u"/c/x"_s, u"Effacer un dossier"_s, u"y"_s}));
+        QCOMPARE(messages.Messages().size(), 1); // the question before the deletion
+        QCOMPARE(messages.Messages()[0].text,
+                 u"Voulez-vous supprimer le dossier '/c/x/y' du site internet ?"_s);
+
+        // Put things back for the other tests.
+        QVERIFY(QDir().rename(Root() + u"/b"_s, Root() + u"/a"_s));
+        QVERIFY(QDir().rename(Root() + u"/c/x"_s, Root() + u"/a/x"_s));
+        QVERIFY(QDir().mkpath(Root() + u"/a/x/y"_s));
+        QVERIFY(QDir(Root() + u"/c/photos"_s).removeRecursively());
+    }
+
+    // Each refusal says so and changes nothing: not the tree, not the cache file, not the log.
+    void refusals_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("answer"); // typed name, or the folder chosen for a move
+        QTest::addColumn<QString>("message");
+        const QString create =
+            u"Impossible de créer ce dossier, il doit déjà exister ou le nom est incorrect !"_s;
+        const QString rename =
+            u"Impossible de renommer ce dossier, il doit déjà exister ou le nom est incorrect !"_s;
+        QTest::newRow("add an existing folder") << u"/Site"_s << 2 << u"ab"_s << create;
+        QTest::newRow("add a pasted path") << u"/Site"_s << 2 << u"x/y"_s << create;
+        QTest::newRow("rename onto an existing folder") << u"/Site/a"_s << 4 << u"ab"_s << rename;
+        QTest::newRow("rename to a pasted path") << u"/Site/a"_s << 4 << u"c\\d"_s << rename;
+        QTest::newRow("delete a folder that holds files")
+            << u"/Site/full"_s << 3 << QString()
+            << u"Impossible de supprimer ce dossier, il doit contenir des fichiers !"_s;
+        QTest::newRow("move into its own subfolder")
+            << u"/Site/a"_s << 16 << u"/Site/a/x"_s << rename;
+    }
+    void refusals() {
+        QFETCH(QString, folder);
+        QFETCH(int, button);
+        QFETCH(QString, answer);
+        QFETCH(QString, message);
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(false);
+        QVERIFY(WaitReady(*browser));
+        ClickFolder(*browser, folder);
+        QVERIFY(WaitReady(*browser));
+        const QString shape = Shape(Tree(*browser));
+        const QByteArray cache = FileBytes(CachePath());
+        const int logSize = int(ReadLog().size());
+
+        if (button == 16) {
+            WhenModal<ChangeDossierFrm>([answer](ChangeDossierFrm* chooser) {
+                QTreeView* view = chooser->findChild<QTreeView*>(u"TV"_s);
+                auto* model = static_cast<SiteTreeModel*>(view->model());
+                view->setCurrentIndex(model->IndexOf(model->Tree().Find(answer)));
+                chooser->findChild<QPushButton*>(u"Bouton0"_s)->click();
+            });
+        } else if (!answer.isEmpty()) {
+            // Pasted, not typed: typing drops separators.
+            WhenModal<NewDossierFrm>([answer](NewDossierFrm* window) {
+                window->findChild<QLineEdit*>(u"NewTxt"_s)->setText(answer);
+                window->findChild<QPushButton*>(u"Bouton0"_s)->click();
+            });
+        }
+        Press(*browser, button);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(messages.Messages().last().text, message);
+        QCOMPARE(Shape(Tree(*browser)), shape);
+        QCOMPARE(FileBytes(CachePath()), cache);
+        QCOMPARE(int(ReadLog().size()), logSize);
+        QVERIFY(QFileInfo(Root() + u"/a/x/y"_s).isDir());
+        QVERIFY(QFileInfo(Root() + u"/full/file.txt"_s).exists());
+    }
+
+    // From the main window: a folder confirmed in the browser becomes the destination, and
+    // the destination command is offered once the folder tree is memorised.
+    void mainWindowBrowsesAndChooses() {
+        ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
+        SaveProfile(profile);
+        EnvoiFrm window;
+        window.show();
+        auto* destinationButton = window.findChild<QToolButton*>(u"Bouton14"_s);
+        QTRY_VERIFY(window.findChild<QToolButton*>(u"Bouton2"_s)->isEnabled());
+        QVERIFY(!destinationButton->isEnabled());
+        WhenModal<ListeDossier>(
+            [](ListeDossier* browser) {
+                QVERIFY(WaitReady(*browser));
+                ClickFolder(*browser, u"/Site/images"_s);
+                QVERIFY(WaitReady(*browser));
+                Press(*browser, 0);
+            },
+            20000);
+        QTest::mouseClick(window.findChild<QToolButton*>(u"Bouton12"_s), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window.findChild<QLineEdit*>(u"Txt1"_s)->text(), u"/images"_s,
+                                  20000);
+        QCOMPARE(CurrentProfile().destination, u"/images"_s);
+        QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), u"/images"_s);
+        QTRY_VERIFY(destinationButton->isEnabled());
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+
+        // The chooser opens on the destination; its choice is stored.
+        WhenModal<ChangeDossierFrm>([](ChangeDossierFrm* chooser) {
+            QTRY_COMPARE(chooser->findChild<QLineEdit*>(u"Pan"_s)->text(), u"/images"_s);
+            QTreeView* view = chooser->findChild<QTreeView*>(u"TV"_s);
+            auto* model = static_cast<SiteTreeModel*>(view->model());
+            view->setCurrentIndex(model->IndexOf(0));
+            chooser->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        QTest::mouseClick(destinationButton, Qt::LeftButton);
+        QTRY_COMPARE(CurrentProfile().destination, QString());
+        QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), QString());
+    }
+
+    // A refused login says why, with the server's reply, and leaves nothing half-open.
+    void refusedLoginBeforeTheBrowser() {
+        ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
+        profile.password = u"wrong"_s;
+        SaveProfile(profile);
+        MessageBoxHook messages;
+        EnvoiFrm window;
+        window.show();
+        auto* browse = window.findChild<QToolButton*>(u"Bouton2"_s);
+        QTRY_VERIFY(browse->isEnabled());
+        QTest::mouseClick(browse, Qt::LeftButton);
+        QVERIFY(!browse->isEnabled());
+        QTRY_COMPARE_WITH_TIMEOUT(messages.Messages().size(), 1, 20000);
+        QVERIFY(browse->isEnabled());
+        QVERIFY2(messages.Messages()[0].text.startsWith(u"Connection au site impossible:\n\n530"_s),
+                 qPrintable(messages.Messages()[0].text));
+        QCOMPARE(messages.Messages()[0].title, u"Connexion au Site - 127.0.0.1"_s);
+        QCOMPARE(messages.Messages()[0].style, MsgStyle::kExclamation);
+        QVERIFY(window.statusBar()->currentMessage().isEmpty());
+        QVERIFY(window.findChild<QToolButton*>(u"Bouton7"_s)->isEnabled());
+    }
+
+    // A cancelled name window or a blank name sends nothing.
+    void cancelledNameChangesNothing() {
+        auto browser = OpenBrowser(false);
+        QVERIFY(WaitReady(*browser));
+        const QString shape = Shape(Tree(*browser));
+        AnswerName(u"   "_s);
+        Press(*browser, 2);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(Shape(Tree(*browser)), shape);
+        QVERIFY(ReadLog().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestSiteBrowser)
+#include "tst_sitebrowser.moc"
