@@ -91,6 +91,23 @@ private slots:
         }
     }
 
+    // A short text under a long title: the box is wide enough for the title to show whole.
+    void wideEnoughForItsTitle() {
+        QWidget owner;
+        owner.show();
+        const QString title = u"Connexion au Site - un.serveur.assez.long.example.fr"_s;
+        int width = 0;
+        int needed = 0;
+        WhenBoxShows(
+            [&](QMessageBox* box) {
+                width = box->width();
+                needed = box->fontMetrics().horizontalAdvance(title);
+            },
+            QMessageBox::Ok);
+        CenteredMessageBox(&owner, u"Court."_s, MsgStyle::kExclamation, title);
+        QVERIFY2(width > needed, qPrintable(u"%1 %2"_s.arg(width).arg(needed)));
+    }
+
     void hookAnswersAndRecords() {
         QWidget owner;
         MessageBoxHook hook;

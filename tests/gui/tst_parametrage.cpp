@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QtTest>
 
@@ -152,9 +153,40 @@ private slots:
         QVERIFY(BalloonTip::Shown());
         Tab();
         QTRY_COMPARE(BalloonTip::Shown()->Title(), u"Mot de passe :"_s);
+        // A click on the tip reaches the field it covers.
+        BalloonTip* tip = BalloonTip::Shown();
+        QWidget* covered = nullptr;
+        for (int i = 3; i <= 6 && !covered; ++i) {
+            const QRect field(Box(editor, i)->mapToGlobal(QPoint(0, 0)), Box(editor, i)->size());
+            if (tip->geometry().intersects(field))
+                covered = Box(editor, i);
+        }
+        QVERIFY(covered);
+        const QRect coveredRect(covered->mapToGlobal(QPoint(0, 0)), covered->size());
+        const QPoint target = (tip->geometry() & coveredRect).center();
+        QTest::mouseClick(tip, Qt::LeftButton, {}, tip->mapFromGlobal(target));
+        QTRY_COMPARE(QApplication::focusWidget(), covered);
+
         editor.findChild<QCheckBox*>(u"BalloonChk"_s)->setChecked(false);
         Tab();
         QTRY_VERIFY(!BalloonTip::Shown());
+    }
+
+    // Near the edge of the screen the tip stays on it.
+    void balloonStaysOnTheScreen() {
+        Parametrage editor;
+        editor.Fill(ConnectionProfile{});
+        QVERIFY(Open(editor));
+        const QRect area = editor.screen()->availableGeometry();
+        editor.move(area.right() - editor.frameGeometry().width() + 1,
+                    area.bottom() - editor.frameGeometry().height() + 1);
+        QTest::qWait(100);
+        editor.findChild<QCheckBox*>(u"BalloonChk"_s)->setChecked(true);
+        Box(editor, 6)->setFocus();
+        QTRY_VERIFY(BalloonTip::Shown());
+        QVERIFY2(area.contains(BalloonTip::Shown()->frameGeometry()),
+                 qPrintable(u"%1 %2"_s.arg(BalloonTip::Shown()->frameGeometry().right())
+                                .arg(BalloonTip::Shown()->frameGeometry().bottom())));
     }
 
     void okSavesAndReloads() {

@@ -485,11 +485,20 @@ private slots:
         QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), QString());
     }
 
-    // A refused login says why, with the server's reply, and leaves nothing half-open.
+    // A refused login says why, with the server's reply (or, when no server answered, what
+    // went wrong), and leaves nothing half-open.
+    void refusedLoginBeforeTheBrowser_data() {
+        QTest::addColumn<bool>("noServer");
+        QTest::newRow("wrong password") << false;
+        QTest::newRow("nobody listening") << true;
+    }
     void refusedLoginBeforeTheBrowser() {
+        QFETCH(bool, noServer);
         ConnectionProfile profile = m_server->Profile();
         profile.name = StandardProfileName();
         profile.password = u"wrong"_s;
+        if (noServer)
+            profile.port = 1;
         SaveProfile(profile);
         MessageBoxHook messages;
         EnvoiFrm window;
@@ -500,12 +509,76 @@ private slots:
         QVERIFY(!browse->isEnabled());
         QTRY_COMPARE_WITH_TIMEOUT(messages.Messages().size(), 1, 20000);
         QVERIFY(browse->isEnabled());
-        QVERIFY2(messages.Messages()[0].text.startsWith(u"Connection au site impossible:\n\n530"_s),
-                 qPrintable(messages.Messages()[0].text));
+        const QString prefix = u"Connection au site impossible:\n\n"_s;
+        QVERIFY2(
+            messages.Messages()[0].text.startsWith(prefix + (noServer ? QString() : u"530"_s)) &&
+                messages.Messages()[0].text.size() > prefix.size() + 10,
+            qPrintable(messages.Messages()[0].text));
         QCOMPARE(messages.Messages()[0].title, u"Connexion au Site - 127.0.0.1"_s);
         QCOMPARE(messages.Messages()[0].style, MsgStyle::kExclamation);
         QVERIFY(window.statusBar()->currentMessage().isEmpty());
         QVERIFY(window.findChild<QToolButton*>(u"Bouton7"_s)->isEnabled());
+    }
+
+    // The chooser over the cache file alone: a subdomain sees its part and gets paths relative
+    // to it; a missing file ends as a cancel after its message.
+    void chooserForASubdomain() {
+        ConnectionProfile profile = m_server->Profile();
+        profile.subdomain = u"blog"_s;
+        QFile file(SiteCachePath(profile));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(
+            "5\r\n/Site\r\n/Site/blog\r\n/Site/blog/css\r\n/Site/blog/js\r\n/Site/blogs\r\n");
+        file.close();
+        ChangeDossierFrm chooser(profile, AccountLabel(profile));
+        chooser.SetSelection(u"/blog/css"_s);
+        WhenModal<ChangeDossierFrm>([](ChangeDossierFrm* window) {
+            QTRY_COMPARE(window->findChild<QLineEdit*>(u"Pan"_s)->text(), u"/css"_s);
+            QCOMPARE(Shape(Tree(*window)), u"/blog\n  css\n  js\n"_s);
+            QCOMPARE(window->findChild<QLabel*>(u"NbDirLbl"_s)->text(), u"Total : 2 dossier(s)"_s);
+            ClickFolder(*window, u"/blog/js"_s);
+            QCOMPARE(window->findChild<QLineEdit*>(u"Pan"_s)->text(), u"/js"_s);
+            window->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        chooser.exec();
+        QCOMPARE(chooser.Tag(), u"1"_s);
+        QCOMPARE(chooser.Selection(), u"/js"_s);
+
+        QFile::remove(SiteCachePath(profile));
+        MessageBoxHook messages;
+        ChangeDossierFrm missing(profile, AccountLabel(profile));
+        QTimer::singleShot(5000, &missing, &QDialog::reject); // in case it stayed open
+        missing.exec();
+        QCOMPARE(missing.Tag(), QString());
+        QCOMPARE(messages.Messages().size(), 1);
+        QVERIFY(messages.Messages()[0].text.startsWith(u"Pour bénéficier de cette fonction"_s));
+    }
+
+    // No 16-bit limit: 100,000 folders load, rebuild and show, the last one reachable.
+    void hundredThousandFoldersShow() {
+        QByteArray bytes = "100001\r\n/Site\r\n";
+        for (int a = 0; a < 100; ++a) {
+            bytes += "/Site/d" + QByteArray::number(a) + "\r\n";
+            for (int b = 0; b < 999; ++b)
+                bytes += "/Site/d" + QByteArray::number(a) + "/e" + QByteArray::number(b) + "\r\n";
+        }
+        const ConnectionProfile profile = m_server->Profile();
+        QFile file(SiteCachePath(profile));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        ChangeDossierFrm chooser(profile, AccountLabel(profile));
+        chooser.SetSelection(u"/d99/e998"_s);
+        WhenModal<ChangeDossierFrm>(
+            [](ChangeDossierFrm* window) {
+                QTRY_COMPARE(window->findChild<QLineEdit*>(u"Pan"_s)->text(), u"/d99/e998"_s);
+                QCOMPARE(window->findChild<QLabel*>(u"NbDirLbl"_s)->text(),
+                         u"Total : 100000 dossier(s)"_s);
+                window->findChild<QPushButton*>(u"Bouton1"_s)->click();
+            },
+            60000);
+        chooser.exec();
+        QCOMPARE(chooser.Tag(), QString());
     }
 
     // A cancelled name window or a blank name sends nothing.

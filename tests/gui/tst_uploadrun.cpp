@@ -3,6 +3,7 @@
 // site's previous version intact.
 #include "FileBytes.h"
 #include "ModalHelpers.h"
+#include "Pictures.h"
 #include "SendListNames.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
@@ -148,14 +149,18 @@ private slots:
         // The failure is told, with its reason, and the journal keeps the reason too.
         QCOMPARE(hook.Messages().size(), 1);
         QCOMPARE(hook.Messages()[0].style, 48);
+        QCOMPARE(hook.Messages()[0].title, NormalCaption()); // not the progress caption
         QVERIFY2(hook.Messages()[0].text.startsWith(u"Erreur pendant l'envoi du fichier :\n\n"_s) &&
                      hook.Messages()[0].text.contains(vanishing),
                  qPrintable(hook.Messages()[0].text));
         QVERIFY(ReadLog().first().detail.contains(u"ne peut pas être lu"_s));
 
         QCOMPARE(SendListNames(window), u"b.txt c.txt"_s);
-        for (int row = 0; row < 2; ++row)
+        for (int row = 0; row < 2; ++row) {
             QCOMPARE(window.SendListRows()->Queue().At(row).icon, SendIcon::None);
+            QVERIFY(ShowsNothing(
+                window.SendListRows()->index(row, 0).data(Qt::DecorationRole).value<QIcon>()));
+        }
         QCOMPARE(LoggedActions(), (QStringList{u"Début"_s, u"Fin"_s, u"Début"_s, u"Erreur"_s}));
         QCOMPARE(QGuiApplication::clipboard()->text(), u"avant"_s);
         QCOMPARE(QDir(target).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.txt"_s});

@@ -104,6 +104,35 @@ private slots:
         }
     }
 
+    // The same for a window closed maximised: it comes back maximised, and its normal bounds
+    // are kept as stored, whatever frame the window manager gives a maximised window.
+    void reopeningMaximisedKeepsTheStoredSize() {
+        WriteSetting(u"Prm_JournalActivite"_s, u"WindowState"_s, u"2"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Left"_s, u"1500"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Top"_s, u"1500"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Width"_s, u"9000"_s);
+        WriteSetting(u"Prm_JournalActivite"_s, u"Height"_s, u"5370"_s);
+        for (int opening = 0; opening < 3; ++opening) {
+            JournalFrm journal;
+            journal.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&journal));
+            QTRY_VERIFY(journal.isMaximized());
+            QTest::qWait(200); // the window manager's frame for a maximised window
+            if (opening == 2) {
+                // Back to its normal bounds: exactly the stored ones, frame included.
+                journal.showNormal();
+                QTRY_COMPARE(journal.frameGeometry(), QRect(100, 100, 600, 358));
+                WriteSetting(u"Prm_JournalActivite"_s, u"WindowState"_s, u"0"_s);
+            }
+            journal.findChild<QPushButton*>(u"Bouton0"_s)->click();
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"WindowState"_s),
+                     opening == 2 ? u"0"_s : u"2"_s);
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Height"_s), u"5370"_s);
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Width"_s), u"9000"_s);
+            QCOMPARE(ReadSetting(u"Prm_JournalActivite"_s, u"Left"_s), u"1500"_s);
+        }
+    }
+
     void mainWindowCaption() {
         EnvoiFrm window;
         QVERIFY(window.windowTitle().startsWith(u"Kestrane - Version "_s));

@@ -1,5 +1,6 @@
 // The journal window: rows, sorting by column, purging.
 #include "ModalHelpers.h"
+#include "Pictures.h"
 #include "TestDataFolder.h"
 #include "journal/ActivityLog.h"
 #include "journal/JournalFrm.h"
@@ -86,8 +87,9 @@ private slots:
         QCOMPARE(start->text(6), u"/home/moi"_s);
         QCOMPARE(start->toolTip(0), u"Il y a 3 jours"_s);
         QVERIFY(!start->icon(0).isNull());
-        QVERIFY(list->topLevelItem(1)->icon(0).isNull()); // "Fin" rows have no picture
-        QVERIFY(!list->headerItem()->icon(0).isNull());   // the sort marker on "Date"
+        // "Fin" rows have no picture, but its room: their text lines up with the others.
+        QVERIFY(ShowsNothing(list->topLevelItem(1)->icon(0)));
+        QVERIFY(!list->headerItem()->icon(0).isNull()); // the sort marker on "Date"
 
         ClickHeader(list, 3); // "Action": alphabetical
         QCOMPARE(Column(list, 3),

@@ -17,6 +17,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QTextStream>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -34,7 +35,6 @@ const char* const kCopied[][2] = {
     {"status", "folder-open"},
     {"actions", "document-open"},
     {"actions", "edit-clear"},
-    {"actions", "edit-copy"},
     {"actions", "document-properties"},
     {"apps", "help-browser"},
     {"actions", "go-down"},
@@ -46,7 +46,6 @@ const char* const kCopied[][2] = {
     {"actions", "folder-new"},
     {"actions", "edit-delete"},
     {"places", "network-workgroup"},
-    {"places", "network-server"},
     {"status", "dialog-information"},
     {"actions", "edit-cut"},
     {"actions", "edit-paste"},
@@ -64,6 +63,13 @@ const char* const kCopied[][2] = {
     {"actions", "edit-find"},
     {"apps", "internet-web-browser"},
     {"apps", "utilities-system-monitor"},
+    {"mimetypes", "x-office-calendar"},
+};
+
+// Tango pictures too pale to read at a glance on a light window, given more contrast.
+const char* const kDarkened[][2] = {
+    {"actions", "edit-copy"},
+    {"places", "network-server"},
 };
 
 QString g_tango;
@@ -231,6 +237,22 @@ QImage ProgramIcon(int size) {
     return image;
 }
 
+// Light greys pulled down, dark tones kept: lightness L becomes L^1.8.
+QImage Darkened(QImage image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+            if (pixel.alpha() == 0)
+                continue;
+            const QColor darker =
+                QColor::fromHslF(pixel.hslHueF() < 0 ? 0 : pixel.hslHueF(), pixel.hslSaturationF(),
+                                 std::pow(pixel.lightnessF(), 1.8), pixel.alphaF());
+            image.setPixel(x, y, darker.rgba());
+        }
+    }
+    return image;
+}
+
 // The same box as the zip archive in a blue-grey, for the other archive formats.
 QImage Recoloured(QImage image, int hue, double saturation) {
     for (int y = 0; y < image.height(); ++y) {
@@ -272,6 +294,8 @@ int main(int argc, char** argv) {
         const QString folder = QStringLiteral("%1/%2").arg(out).arg(size);
         for (const auto& [context, name] : kCopied)
             ok &= Save(Tango(context, name, size), folder, QLatin1String(name));
+        for (const auto& [context, name] : kDarkened)
+            ok &= Save(Darkened(Tango(context, name, size)), folder, QLatin1String(name));
         // Emblems are taken from the larger picture so that they stay sharp once shrunk.
         const QImage next = Tango("actions", "go-next", 32);
         const QImage up = Tango("actions", "go-up", 32);

@@ -68,4 +68,8 @@ QString FrenchErrorText(int code, const QString& serverReply) {
     return text;
 }
 
+QString ConnectionFailureDetail(const QString& lastResponse, const QString& failure) {
+    return lastResponse.trimmed().isEmpty() ? failure : lastResponse;
+}
+
 } // namespace kestrane

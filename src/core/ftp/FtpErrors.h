@@ -8,4 +8,8 @@ namespace kestrane {
 // server's reply, when there is one, follows the explanation.
 QString FrenchErrorText(int code, const QString& serverReply = {});
 
+// What follows "Connection au site impossible:" in a message: the server's last reply, or, when
+// no server answered (refused, unknown host, timed out), what went wrong in French.
+QString ConnectionFailureDetail(const QString& lastResponse, const QString& failure);
+
 } // namespace kestrane

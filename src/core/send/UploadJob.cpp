@@ -95,7 +95,7 @@ FtpResult UploadJob::Run(FtpSession& session) {
     const FtpResult login = session.Connect();
     m_outcome.connected = login.Ok();
     if (!login.Ok()) {
-        m_outcome.connectResponse = session.LastResponse();
+        m_outcome.connectResponse = ConnectionFailureDetail(session.LastResponse(), login.message);
         return login;
     }
     Report stage;

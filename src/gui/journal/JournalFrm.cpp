@@ -34,11 +34,12 @@ JournalFrm::JournalFrm(QWidget* parent)
     setMinimumSize(kMinimumTwips / kTwipsPerPixel, kMinimumTwips / kTwipsPerPixel);
 
     const Picture images[10] = {
-        Picture::Kestrane, // index 0 is never shown
+        Picture::Kestrane, // index 0: rows without a picture get a blank one
         Picture::UploadStarted, Picture::Cancelled, Picture::FolderAdded,
         Picture::FolderDeleted, Picture::Renamed,   Picture::FileDeleted,
         Picture::FolderMoved,   Picture::FileMoved, Picture::SortMarker,
     };
+    m_images[0] = BlankIcon();
     for (int i = 1; i < 10; ++i)
         m_images[i] = ProgramIcon(images[i]);
 
@@ -103,8 +104,7 @@ void JournalFrm::LoadList() {
     for (const LogEntry& entry : ReadLog()) {
         const JournalRow row = JournalRowOf(entry);
         auto* item = new QTreeWidgetItem(row.columns);
-        if (row.image > 0)
-            item->setIcon(0, m_images[row.image]);
+        item->setIcon(0, m_images[row.image]);
         item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
         if (row.day.isValid()) {
             const QString age = FormatAge(QDateTime(row.day, QTime(0, 0)));

@@ -1,5 +1,6 @@
 // The main window's way to the site: browsing it (which also chooses the destination folder)
 // and choosing the destination from the memorised folder tree.
+#include "ftp/FtpErrors.h"
 #include "ftp/InternetSession.h"
 #include "profiles/ProfileStore.h"
 #include "send/EnvoiFrm.h"
@@ -53,7 +54,9 @@ void EnvoiFrm::BrowseSite(bool quick) {
         if (!m_internet->HasConnection()) {
             SetStatus(QStringLiteral("Connection au site impossible."));
             CenteredMessageBox(
-                this, QStringLiteral("Connection au site impossible:\n\n") + login->LastResponse(),
+                this,
+                QStringLiteral("Connection au site impossible:\n\n") +
+                    ConnectionFailureDetail(login->LastResponse(), login->Result().message),
                 MsgStyle::kExclamation, QStringLiteral("Connexion au Site - ") + profile.server);
         } else {
             SetStatus(QStringLiteral("Choix d'un dossier destination."));

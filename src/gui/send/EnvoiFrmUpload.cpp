@@ -89,6 +89,7 @@ void EnvoiFrm::RunEnded() {
     const UploadOutcome outcome = m_job->Outcome();
     m_job.release()->deleteLater(); // it is emitting the signal that brought us here
     const bool complete = outcome.connected && outcome.allSent && !outcome.cancelled;
+    setWindowTitle(NormalCaption()); // the progress caption goes before any message
     if (complete) {
         SetStatus(QStringLiteral("Envoi terminé."));
     } else if (outcome.connected || outcome.cancelled) {
@@ -108,7 +109,6 @@ void EnvoiFrm::RunEnded() {
     m_addresses = outcome.addresses;
     if (outcome.measuredRate > 0)
         m_measuredRate = outcome.measuredRate;
-    setWindowTitle(NormalCaption());
     SaveThroughput(m_measuredRate);
     RemoveItems(true);
     // The clipboard and "AutoClose" follow a complete run only: a person who pressed

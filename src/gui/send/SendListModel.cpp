@@ -10,6 +10,7 @@ enum Column { kName = 0, kSize = 1, kFolder = 2 };
 } // namespace
 
 SendListModel::SendListModel(QObject* parent) : QAbstractTableModel(parent) {
+    m_icons[static_cast<int>(SendIcon::None)] = BlankIcon();
     m_icons[static_cast<int>(SendIcon::Sending)] = ProgramIcon(Picture::Sending);
     m_icons[static_cast<int>(SendIcon::Failed)] = ProgramIcon(Picture::SendFailed);
     m_icons[static_cast<int>(SendIcon::Sent)] = ProgramIcon(Picture::Sent);
@@ -103,7 +104,7 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const {
             return entry.folder;
         }
     }
-    if (role == Qt::DecorationRole && index.column() == kName && entry.icon != SendIcon::None)
+    if (role == Qt::DecorationRole && index.column() == kName)
         return m_icons[static_cast<int>(entry.icon)];
     if (role == Qt::TextAlignmentRole && index.column() == kSize)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

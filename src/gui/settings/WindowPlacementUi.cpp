@@ -29,17 +29,26 @@ QMargins& LastFrameSeen() {
     return frame;
 }
 
+bool InNormalState(const QWidget* window) {
+    return !window->isMaximized() && !window->isFullScreen() && !window->isMinimized();
+}
+
+// The frame of the window in its normal state: a maximised window's frame is another (window
+// managers drop its borders) and says nothing of the normal one.
 QMargins FrameOf(QWidget* window) {
     const QWindow* handle = window->windowHandle();
-    const QMargins frame = handle && window->isVisible() ? handle->frameMargins() : QMargins();
+    const QMargins frame = handle && window->isVisible() && InNormalState(window)
+                               ? handle->frameMargins()
+                               : QMargins();
     if (!frame.isNull())
         LastFrameSeen() = frame;
     return frame.isNull() ? LastFrameSeen() : frame;
 }
 
-// Runs `action` once the window manager has framed the shown window (it tells Qt a moment
-// after the window appears, with a move), or a second after the window is shown when no frame
-// comes (no window manager, offscreen).
+// Runs `action` once the window manager has framed the shown window in its normal state (it
+// tells Qt a moment after the window appears, with a move), or a second after the window is
+// shown when no frame comes (no window manager, offscreen). A window shown maximised waits until
+// it is brought back to its normal bounds.
 class WhenFramed : public QObject {
 public:
     static void Run(QWidget* window, std::function<void()> action) {
@@ -55,9 +64,12 @@ protected:
         const QEvent::Type type = event->type();
         if (type == QEvent::Show && !m_fallback.isActive())
             m_fallback.start();
-        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && m_window &&
-            Framed(m_window))
-            QTimer::singleShot(0, this, &WhenFramed::Fire);
+        // The window manager frames a window in a burst of moves and resizes, and changes the
+        // frame when the window leaves the maximised state: the frame is taken once the burst
+        // is over.
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show ||
+            type == QEvent::WindowStateChange)
+            m_settled.start();
         return false;
     }
 
@@ -65,6 +77,12 @@ private:
     WhenFramed(QWidget* window, std::function<void()> action)
         : QObject(window), m_window(window), m_action(std::move(action)) {
         window->installEventFilter(this);
+        m_settled.setSingleShot(true);
+        m_settled.setInterval(kSettleMs);
+        connect(&m_settled, &QTimer::timeout, this, [this] {
+            if (m_window && Framed(m_window))
+                Fire();
+        });
         m_fallback.setSingleShot(true);
         m_fallback.setInterval(1000);
         connect(&m_fallback, &QTimer::timeout, this, &WhenFramed::Fire);
@@ -73,12 +91,12 @@ private:
     }
 
     static bool Framed(QWidget* window) {
-        return window->isVisible() && window->windowHandle() &&
+        return window->isVisible() && InNormalState(window) && window->windowHandle() &&
                !window->windowHandle()->frameMargins().isNull();
     }
 
     void Fire() {
-        if (m_fired)
+        if (m_fired || (m_window && !InNormalState(m_window)))
             return;
         m_fired = true;
         if (m_window) {
@@ -88,8 +106,10 @@ private:
         deleteLater();
     }
 
+    static constexpr int kSettleMs = 60;
     QPointer<QWidget> m_window;
     std::function<void()> m_action;
+    QTimer m_settled;
     QTimer m_fallback;
     bool m_fired = false;
 };

@@ -2,9 +2,13 @@
 
 #include "ui/Icons.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
+#include <algorithm>
 
 namespace kestrane {
 
@@ -13,6 +17,23 @@ namespace {
 QPointer<BalloonTip>& ShownTip() {
     static QPointer<BalloonTip> tip;
     return tip;
+}
+
+// Under the field, a little in from its left; kept on the screen, above the field when there is
+// no room below.
+QPoint Placed(QWidget* field, const QSize& size) {
+    QPoint at = field->mapToGlobal(QPoint(field->width() / 4, field->height()));
+    const QScreen* screen = field->screen();
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    if (at.y() + size.height() > area.bottom() + 1)
+        at.setY(field->mapToGlobal(QPoint(0, 0)).y() - size.height());
+    at.setX(
+        std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(
+        std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    return at;
 }
 
 } // namespace
@@ -53,10 +74,38 @@ void BalloonTip::ShowAt(QWidget* field, const QString& title, const QString& tex
     tip->m_title->setText(title);
     tip->m_text->setText(text);
     tip->adjustSize();
-    tip->move(field->mapToGlobal(QPoint(field->width() / 4, field->height())));
+    tip->move(Placed(field, tip->size()));
     tip->show();
     tip->m_timeout.start();
     ShownTip() = tip;
+}
+
+// The tip covers the fields below the one it helps with: a click on it goes on to what it
+// covers, as if the tip were not there.
+void BalloonTip::mousePressEvent(QMouseEvent* event) {
+    const QPoint global = event->globalPosition().toPoint();
+    const Qt::MouseButton button = event->button();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    hide();
+    close();
+    QWidget* under = QApplication::widgetAt(global);
+    if (!under || under == this)
+        return;
+    // The focus first, as a click on the window itself would give it.
+    for (QWidget* w = under; w; w = w->parentWidget()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+            w->setFocus(Qt::MouseFocusReason);
+            break;
+        }
+        if (w->isWindow())
+            break;
+    }
+    const QPointF local = under->mapFromGlobal(QPointF(global));
+    QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(global), button, button, modifiers);
+    QApplication::sendEvent(under, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, QPointF(global), button, Qt::NoButton,
+                        modifiers);
+    QApplication::sendEvent(under, &release);
 }
 
 void BalloonTip::HideFor(QWidget* field) {

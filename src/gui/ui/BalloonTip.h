@@ -8,9 +8,10 @@ class QLabel;
 
 namespace kestrane {
 
-// Balloon help: a tip with the information icon, a title and a text, shown under a field. It
-// stays until the field loses the focus (its window calls HideFor) or a few seconds pass,
-// unlike a tooltip, which the next event of the mouse or keyboard takes away.
+// Balloon help: a tip with the information icon, a title and a text, shown under a field (on the
+// screen). It stays until the field loses the focus (its window calls HideFor) or a few seconds
+// pass, unlike a tooltip, which the next event of the mouse or keyboard takes away; a click on
+// it reaches what it covers.
 class BalloonTip : public QFrame {
     Q_OBJECT
 public:
@@ -25,6 +26,9 @@ public:
     QString Title() const;
     QString Text() const;
     QWidget* Field() const { return m_field; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     explicit BalloonTip(QWidget* field);

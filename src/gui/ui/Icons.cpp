@@ -1,6 +1,7 @@
 #include "ui/Icons.h"
 
 #include <QFile>
+#include <QPixmap>
 #include <array>
 
 // Outside any namespace, as Qt's resource initialisation requires; the resources live in a
@@ -25,8 +26,8 @@ constexpr std::array<const char*, kPictureCount> kFiles = {
     "folder-open",               // ChooseDestination
     "document-open",             // SelectFiles
     "edit-clear",                // ClearList
-    "edit-copy",                 // CopyAddresses
-    "document-properties",       // Journal
+    "edit-paste",                // CopyAddresses: a clipboard
+    "x-office-calendar",         // Journal: a dated record
     "help-browser",              // About
     "document-send",             // Send
     "system-log-out",            // Close
@@ -37,7 +38,7 @@ constexpr std::array<const char*, kPictureCount> kFiles = {
     "go-up",                     // Sending
     "dialog-error",              // SendFailed
     "emblem-ok",                 // Sent
-    "document-send",             // UploadStarted
+    "go-up",                     // UploadStarted
     "process-stop",              // Cancelled
     "folder-new",                // FolderAdded
     "folder-delete",             // FolderDeleted
@@ -80,7 +81,7 @@ constexpr std::array<const char*, kPictureCount> kFiles = {
     "internet-web-browser",      // PublicDownload
     "edit-find",                 // ViewFile
     "accessories-text-editor",   // EditFile
-    "edit-copy",                 // CopyFileAddresses
+    "edit-paste",                // CopyFileAddresses
     "folder-web",                // DefineSubdomain
     "text-html",                 // IndexPage
     "document-save-as",          // SaveAs
@@ -103,6 +104,12 @@ QIcon Load(const char* file) {
 
 QIcon ProgramIcon(Picture picture) {
     return Load(kFiles[static_cast<std::size_t>(picture)]);
+}
+
+QIcon BlankIcon() {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    return QIcon(blank);
 }
 
 QIcon SiteCategoryIcon(int category) {

@@ -94,6 +94,9 @@ inline constexpr int kPictureCount = static_cast<int>(Picture::Kestrane) + 1;
 // own icon) so that Qt picks the sharpest.
 QIcon ProgramIcon(Picture picture);
 
+// A transparent picture, for rows without one, so that their text lines up with the others.
+QIcon BlankIcon();
+
 // The picture of a file category of the site browser, by its index 1 to 14 (1 top folder,
 // 2 folder, 3 any other file ... 14 sound); a null icon outside that range.
 QIcon SiteCategoryIcon(int category);

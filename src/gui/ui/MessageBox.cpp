@@ -1,6 +1,7 @@
 #include "ui/MessageBox.h"
 
 #include <QEvent>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -121,6 +122,22 @@ int MessageBoxHook::Answer(const RecordedMessage& message) {
     return DefaultButtonOfStyle(message.style);
 }
 
+namespace {
+
+// A short text would give a box narrower than its title, which the window manager then cuts:
+// the box is made wide enough for the title with its buttons.
+void WideEnoughForTitle(QMessageBox& box, const QString& title) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const int width = box.fontMetrics().horizontalAdvance(title) + 120;
+    // In the buttons' row, so that the box grows in width only.
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount() - 1, 0, 1, grid->columnCount());
+}
+
+} // namespace
+
 int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QString& title) {
     const QString caption = title.isEmpty() ? QStringLiteral("Message") : title;
     if (MessageBoxHook* hook = MessageBoxHook::Active())
@@ -133,6 +150,7 @@ int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QSt
         box.addButton(StandardButtonOf(code));
     box.setDefaultButton(StandardButtonOf(DefaultButtonOfStyle(style)));
     box.setEscapeButton(box.button(StandardButtonOf(EscapeButtonOfStyle(style))));
+    WideEnoughForTitle(box, caption);
     if (ownerWindow)
         box.installEventFilter(new CentreOnOwner(&box, ownerWindow));
     box.exec();
