@@ -11,8 +11,8 @@ FtpJob::FtpJob(QObject* parent) : QObject(parent) {
 }
 
 FtpJob::~FtpJob() {
-    Cancel();
-    Wait();
+    Q_ASSERT_X(!IsRunning(), "~FtpJob", "a job must call Stop() in its own destructor");
+    Stop();
     // A job that goes before its end was told no longer counts as pending.
     if (m_connection && !m_finished)
         m_connection->JobGone();
@@ -20,6 +20,11 @@ FtpJob::~FtpJob() {
 
 void FtpJob::Cancel() {
     m_token.Cancel();
+}
+
+void FtpJob::Stop() {
+    Cancel();
+    Wait();
 }
 
 bool FtpJob::IsRunning() const {

@@ -18,7 +18,9 @@ class FtpConnection;
 // result by signals delivered on the thread it belongs to. Nothing waits for it with an event
 // loop: whoever started it reacts to `finished`. A cancel wins whenever it comes, even before
 // the job has started. Destroying a job that is still running cancels it and waits for the
-// worker to let it go (a cancelled job ends within a second, whatever the server does).
+// worker to let it go (a cancelled job ends within a second, whatever the server does): every
+// concrete job calls `Stop` in its own destructor, because by the time this base's destructor
+// runs, the members the worker uses are already gone.
 class FtpJob : public QObject {
     Q_OBJECT
 public:
@@ -54,6 +56,8 @@ protected:
     const CancelToken& Token() const { return m_token; }
     // On the job's thread, just before `finished` is emitted.
     virtual void BeforeFinished() {}
+    // Cancels and waits for the worker to let the job go; first thing in a job's destructor.
+    void Stop();
 
 private:
     friend class FtpConnection;
@@ -87,6 +91,7 @@ public:
     using Work = std::function<FtpResult(FtpSession& session, const FtpSession::ProgressFn&)>;
     explicit FtpTask(Work work, QObject* parent = nullptr)
         : FtpJob(parent), m_work(std::move(work)) {}
+    ~FtpTask() override { Stop(); }
 
 protected:
     FtpResult Run(FtpSession& session) override { return m_work(session, ProgressReporter()); }

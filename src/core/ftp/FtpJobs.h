@@ -23,6 +23,7 @@ class ListJob : public FtpJob {
 public:
     explicit ListJob(QString folder, QObject* parent = nullptr)
         : FtpJob(parent), m_folder(std::move(folder)) {}
+    ~ListJob() override { Stop(); }
     const QString& Folder() const { return m_folder; }
     // Once finished.
     const RemoteEntries& Entries() const { return m_entries; }
@@ -43,6 +44,7 @@ class FileInfoJob : public FtpJob {
 public:
     explicit FileInfoJob(QString path, QObject* parent = nullptr)
         : FtpJob(parent), m_path(std::move(path)) {}
+    ~FileInfoJob() override { Stop(); }
     qint64 Size() const { return m_size; }
     const QDateTime& Modified() const { return m_modified; }
 
@@ -65,6 +67,7 @@ public:
     static constexpr qint64 kMaxSize = qint64(64) * 1024 * 1024;
     explicit ReadFileJob(QString path, QObject* parent = nullptr)
         : FtpJob(parent), m_path(std::move(path)) {}
+    ~ReadFileJob() override { Stop(); }
     const QByteArray& Contents() const { return m_contents; }
 
 protected:

@@ -53,6 +53,7 @@ class UploadJob : public FtpJob {
     Q_OBJECT
 public:
     explicit UploadJob(UploadRequest request, QObject* parent = nullptr);
+    ~UploadJob() override { Stop(); }
 
     const UploadRequest& Request() const { return m_request; }
     // Valid once `finished` was emitted.

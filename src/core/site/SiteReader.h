@@ -44,6 +44,7 @@ class SiteReadJob : public FtpJob {
     Q_OBJECT
 public:
     SiteReadJob(SiteBase base, QString cachePath, QObject* parent = nullptr);
+    ~SiteReadJob() override { Stop(); }
 
     // Once finished: the rebuilt tree, and why the cache file could not be written (empty
     // when it was, or had not to be).
