@@ -96,6 +96,8 @@ private:
     QString SelectedPath() const;
     // Writes the cache file from the tree shown; tells the user when that failed.
     void SaveTree();
+    // A folder renamed or moved on the server: its subtree re-keyed, the folder selected.
+    void FolderRenamed(const QString& from, const QString& to);
     // A folder command's server call; `done` runs when it succeeded, the refusal message is shown
     // when it failed, and the status is restored either way.
     void RunFolderChange(FtpJob* job, const QString& refusal, const QString& title,

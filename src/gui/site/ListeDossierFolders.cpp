@@ -66,6 +66,13 @@ void ListeDossier::RunFolderChange(FtpJob* job, const QString& refusal, const QS
             });
 }
 
+void ListeDossier::FolderRenamed(const QString& from, const QString& to) {
+    SiteTree tree = m_treeModel->Tree();
+    tree.Rekey(m_base.KeyOf(from), m_base.KeyOf(to));
+    ShowTree(std::move(tree));
+    SelectFolder(to);
+}
+
 void ListeDossier::SaveTree() {
     QString error;
     if (!WriteSiteCache(m_cachePath, m_base.RootKey(), m_base.subdomain, m_treeModel->Tree(),
@@ -144,10 +151,7 @@ void ListeDossier::RenameFolder() {
     const QString newPath = Parent(oldPath) + QLatin1Char('/') + name;
     RunFolderChange(m_control.Rename(oldPath, newPath, this), kCannotRename, kRenameTitle,
                     [this, oldPath, newPath] {
-                        SiteTree tree = m_treeModel->Tree();
-                        tree.Rekey(m_base.KeyOf(oldPath), m_base.KeyOf(newPath));
-                        ShowTree(std::move(tree));
-                        SelectFolder(newPath);
+                        FolderRenamed(oldPath, newPath);
                         LogAction(m_context.accountLabel, Parent(oldPath),
                                   QStringLiteral("Renommer un dossier"),
                                   Name(oldPath) + QStringLiteral(" -> ") + Name(newPath),
@@ -190,10 +194,7 @@ void ListeDossier::MoveFolder() {
     const QString to = destination + QLatin1Char('/') + name;
     RunFolderChange(m_control.Rename(from, to, this), kCannotRename, kMoveTitle,
                     [this, from, to, name, sourceParent, destination] {
-                        SiteTree tree = m_treeModel->Tree();
-                        tree.Rekey(m_base.KeyOf(from), m_base.KeyOf(to));
-                        ShowTree(std::move(tree));
-                        SelectFolder(to);
+                        FolderRenamed(from, to);
                         LogAction(m_context.accountLabel, name,
                                   QStringLiteral("Déplacer un dossier"),
                                   sourceParent + QStringLiteral(" -> ") + destination, QString());
