@@ -680,6 +680,29 @@ FtpResult FtpSession::Rename(const QString& from, const QString& to) {
         {QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
 }
 
+FtpResult FtpSession::MoveFile(const QString& from, const QString& to) {
+    const FtpResult refused = Rename(from, to);
+    if (refused.Ok() || refused.code != FtpError::kCommandRefused)
+        return refused;
+    qint64 size = -1;
+    QDateTime modified;
+    if (!FileInfo(to, size, modified).Ok() || !FileInfo(from, size, modified).Ok())
+        return refused; // refused for another reason than a file in the way
+    const QString target = Resolve(to);
+    const QString aside = HiddenBeside(target, kAsideSuffix);
+    // Once the file in the way has moved, the versions are put right even after a cancel.
+    Shield shield(*this, -1);
+    if (!Rename(target, aside).Ok())
+        return refused;
+    const FtpResult moved = Rename(from, target);
+    if (moved.Ok()) {
+        DiscardQuietly(aside);
+        return moved;
+    }
+    Rename(aside, target);
+    return moved;
+}
+
 FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
     size = -1;
     modified = QDateTime();
@@ -863,13 +886,18 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
                                const ProgressFn& progress) {
     qint64 size = -1;
     QDateTime ignored;
-    // The size first, so that progress can be told as a share of the file.
+    // The size first, so that progress can be told as a share of the file. A server that will
+    // not tell it still sends the file, which is then judged by the end of the transfer.
     const FtpResult info = FileInfo(remotePath, size, ignored);
-    if (!info.Ok())
+    if (!info.Ok() && (Cancelled() || !m_connected))
         return info;
     Request request;
     request.path = Resolve(remotePath);
-    request.write = write;
+    qint64 received = 0;
+    request.write = [&write, &received](const char* data, qsizetype length) {
+        received += length;
+        return write(data, length);
+    };
     if (progress) {
         request.progress = [&progress, size](const TransferProgress& step) {
             TransferProgress known = step;
@@ -880,7 +908,11 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
             progress(known);
         };
     }
-    return Perform(request);
+    FtpResult result = Perform(request);
+    if (result.Ok() && size >= 0 && received < size) {
+        result = {CURLE_PARTIAL_FILE, 0, FrenchErrorText(CURLE_PARTIAL_FILE, LastResponse())};
+    }
+    return result;
 }
 FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& localPath,
                                      const ProgressFn& progress) {

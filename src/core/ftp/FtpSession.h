@@ -100,6 +100,10 @@ public:
     FtpResult RemoveFolder(const QString& path);
     FtpResult DeleteFile(const QString& path);
     FtpResult Rename(const QString& from, const QString& to);
+    // Renames a file onto `to`, replacing a file already there without ever losing one: when
+    // the server refuses because `to` exists, that file is renamed aside, the source renamed
+    // onto the name and the aside copy deleted, or put back when the rename failed.
+    FtpResult MoveFile(const QString& from, const QString& to);
     // Size of a remote file; code 78 when it does not exist. The time is the server's, in local
     // time, invalid when the server does not give it.
     FtpResult FileInfo(const QString& path, qint64& size, QDateTime& modified);

@@ -30,7 +30,7 @@ enum class Listed { Done, SessionLost, Cancelled };
 // Lists one folder for the tree. A refusal of that folder alone counts as listed (no
 // subfolder); a session that dropped does not.
 Listed ListOne(FtpSession& session, const QString& path, QStringList& names,
-               FtpResult* failure = nullptr) {
+               const SiteReadOptions& options, FtpResult* failure = nullptr) {
     RemoteEntries entries;
     const FtpResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
                                           FtpSession::EmptyListing::Accept);
@@ -46,6 +46,8 @@ Listed ListOne(FtpSession& session, const QString& path, QStringList& names,
         return Listed::Done;
     }
     names = SubfolderNames(entries);
+    if (options.listed)
+        options.listed(entries);
     return Listed::Done;
 }
 
@@ -104,7 +106,7 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
         // what it held is listed afterwards.
         const auto work = [&](FtpSession& on) -> bool {
             for (int i = next.fetch_add(1); i < size; i = next.fetch_add(1)) {
-                const Listed listed = ListOne(on, level[i], names[size_t(i)]);
+                const Listed listed = ListOne(on, level[i], names[size_t(i)], options);
                 if (listed != Listed::Done)
                     return false;
                 done[size_t(i)] = 1;
@@ -131,7 +133,7 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
             if (done[size_t(i)])
                 continue;
             FtpResult failure;
-            const Listed listed = ListOne(session, level[i], names[size_t(i)], &failure);
+            const Listed listed = ListOne(session, level[i], names[size_t(i)], options, &failure);
             if (listed == Listed::Cancelled)
                 return CancelledResult();
             if (listed == Listed::SessionLost)

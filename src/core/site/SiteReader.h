@@ -24,6 +24,8 @@ struct SiteReadOptions {
     // Called after each listed folder, from whichever thread listed it, with the number of
     // folders found so far below the top.
     std::function<void(int folders)> counted;
+    // Called with each folder's listing once read, from whichever thread read it.
+    std::function<void(const RemoteEntries& entries)> listed;
 };
 
 // Reads the whole folder tree below the base path, level by level: the top folder, then the

@@ -1,0 +1,163 @@
+// What the browser's file commands compute without a server: the public addresses copied to
+// the clipboard, the files the editor opens, safe working-copy names, the editor's encodings
+// and line ends, and the index page.
+#include "site/FileActions.h"
+#include "site/IndexPage.h"
+#include "text/EditableText.h"
+
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+class TestFileActions : public QObject {
+    Q_OBJECT
+private slots:
+    void publicAddresses_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("shown");
+        const QString p = u"http://exemple.fr"_s;
+        QTest::newRow("subfolder")
+            << u"/www/docs"_s << u"/www"_s << QStringList{u"a b.pdf"_s, u"c.txt"_s}
+            << p + u"/docs/a%20b.pdf\r\n"_s + p + u"/docs/c.txt"_s
+            << u"\n"_s + p + u"/docs/a b.pdf\n"_s + p + u"/docs/c.txt"_s;
+        QTest::newRow("top of an ordinary account")
+            << u""_s << u""_s << QStringList{u"a b.pdf"_s, u"c.txt"_s}
+            << p + u"/a%20b.pdf\r\n"_s + p + u"/c.txt"_s
+            << u"\n"_s + p + u"/a b.pdf\n"_s + p + u"/c.txt"_s;
+        QStringList ten;
+        QStringList twelve;
+        for (int i = 1; i <= 12; ++i)
+            (i <= 10 ? ten : twelve) << u"f%1.txt"_s.arg(i);
+        twelve = ten + twelve;
+        QString nine;
+        for (int i = 1; i <= 9; ++i)
+            nine += u"\n"_s + p + u"/f%1.txt"_s.arg(i);
+        const auto all = [&](const QStringList& names) {
+            QStringList addresses;
+            for (const QString& name : names)
+                addresses << p + u"/"_s + name;
+            return addresses.join(u"\r\n"_s);
+        };
+        QTest::newRow("ten") << u""_s << u""_s << ten << all(ten) << nine + u"\n..."_s;
+        QTest::newRow("twelve") << u""_s << u""_s << twelve << all(twelve)
+                                << nine + u"\n...\n"_s + p + u"/f12.txt"_s;
+    }
+    void publicAddresses() {
+        QFETCH(QString, folder);
+        QFETCH(QString, base);
+        QFETCH(QStringList, names);
+        QStringList addresses;
+        for (const QString& name : names)
+            addresses << PublicAddress(u"http://exemple.fr"_s, RelativeFolder(folder, base), name);
+        const AddressCopy copy = AddressesToCopy(addresses);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, shown);
+        QCOMPARE(copy.clipboard, clipboard);
+        QCOMPARE(copy.shown, shown);
+    }
+
+    void editableAndSafeNames() {
+        for (const char* name : {"style.css", "data.CSV", "report.xls", "a.php4", "x.log"})
+            QVERIFY2(IsEditableText(QString::fromLatin1(name)), name);
+        for (const char* name : {"page.doc", "image.png", "noextension", "a.html.zip"})
+            QVERIFY2(!IsEditableText(QString::fromLatin1(name)), name);
+        QVERIFY(!HasPublicAddress(u"http://"_s) && !HasPublicAddress({}));
+        QCOMPARE(SafeLocalName(u"..\\..\\x"_s), u".._.._x"_s);
+        QCOMPARE(SafeLocalName(u".."_s), u"___"_s);
+        QCOMPARE(SafeLocalName(u"."_s), u"__"_s);
+        QCOMPARE(SafeLocalName(u"a\tb\u0001"_s), u"a_b_"_s);
+        QCOMPARE(SafeLocalName(u"été .html"_s), u"été .html"_s);
+    }
+
+    // Untouched text comes back as the same bytes; a change keeps the encoding and line ends.
+    void editableTextRoundTrip_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("windows1252");
+        QTest::addColumn<bool>("crlf");
+        QTest::newRow("UTF-8 CR LF")
+            << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n") << false << true;
+        QTest::newRow("UTF-8 with mark, LF")
+            << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC 1\nfin") << false << false;
+        QTest::newRow("Windows-1252 CR LF")
+            << QByteArray("<p>\xE9t\xE9 \x80</p>\r\n") << true << true;
+        QTest::newRow("mixed line ends kept") << QByteArray("a\r\nb\nc\r\n") << false << false;
+        QTest::newRow("empty") << QByteArray() << false << false;
+    }
+    void editableTextRoundTrip() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, windows1252);
+        QFETCH(bool, crlf);
+        const EditableText read = ReadEditableText(bytes);
+        QCOMPARE(read.format.encoding == TextFileFormat::Encoding::Windows1252, windows1252);
+        QCOMPARE(read.format.crlf, crlf);
+        QVERIFY(!read.text.contains(u'\r') || !read.format.crlf);
+        QCOMPARE(WriteEditableText(read.text, read.format).value(), bytes);
+        const QByteArray changed = WriteEditableText(read.text + u"é\n"_s, read.format).value();
+        QCOMPARE(ReadEditableText(changed).text, read.text + u"é\n"_s);
+        QCOMPARE(ReadEditableText(changed).format.encoding, read.format.encoding);
+    }
+    void editableTextBeyondWindows1252() {
+        const EditableText read = ReadEditableText("caf\xE9\r\n");
+        QVERIFY(!WriteEditableText(read.text + u"\u4E2D"_s, read.format).has_value());
+    }
+
+    void indexPageWithLogo() {
+        IndexPageInput input;
+        input.folderPath = u"/www/Été"_s;
+        input.basePath = u"/www"_s;
+        input.publique = u"http://exemple.fr"_s;
+        input.fullAddress = true;
+        input.now = QDateTime(QDate(2026, 12, 6), QTime(15, 53));
+        const QDateTime date(QDate(2026, 12, 6), QTime(15, 53, 40));
+        input.rows = {{u"index.html"_s, u"1 Ko"_s, date},
+                      {u"a.pdf"_s, u"2 Ko"_s, date},
+                      {u"Index_Logo.JPG"_s, u"3 Ko"_s, date},
+                      {u"b c.txt"_s, u"4 Ko"_s, QDateTime()}};
+        const QStringList lines = QString::fromUtf8(IndexPage(input)).split(u"\r\n"_s);
+        QCOMPARE(lines.value(2), u"<title>Page d'index du dossier: Été</title>"_s);
+        QCOMPARE(lines.value(5), u"<body bgcolor=\"#FFFFFF\">"_s);
+        QCOMPARE(lines.value(13), u"<p align='right'><img src='Index_Logo.JPG' height=100 "
+                                  "alt='Logo'></p>"_s);
+        QCOMPARE(lines.value(14), u"<table border='1' width='100%' bgcolor='#FFF8DC'>"_s);
+        QCOMPARE(lines.value(23), u"<tr style='background-color: #FFF8DC'><td width=30 "
+                                  "align='right'> 1.</td>"_s);
+        QCOMPARE(lines.value(24),
+                 u"<td><a href=\"http://exemple.fr/%C3%89t%C3%A9/a.pdf\" title=\"Cliquez ici pour "
+                 "charger le fichier\">a.pdf</a></td>"_s);
+        QCOMPARE(lines.value(25), u"<td align='right' width=160>Dim. 06/12/2026 à 15:53</td>"_s);
+        QCOMPARE(lines.value(26), u"<td align='right' width=80>2 Ko</td>"_s);
+        QCOMPARE(lines.value(28), u"<tr style='background-color: #BBB9DA'><td width=30 "
+                                  "align='right'> 2.</td>"_s);
+        QVERIFY(lines.value(29).contains(u"href=\"http://exemple.fr/%C3%89t%C3%A9/b%20c.txt\""_s));
+        QCOMPARE(lines.value(30), u"<td align='right' width=160></td>"_s);
+        QCOMPARE(lines.value(33), u"</tbody></td></tr></table>"_s);
+        QCOMPARE(lines.value(46), u"Page d'index générée le dimanche 6 décembre 2026 à 15:53 "
+                                  "par Kestrane."_s);
+        QCOMPARE(lines.size(), 51); // 50 lines, each ended
+    }
+    void indexPageHostileNamesAndRelativeLinks() {
+        IndexPageInput input;
+        input.folderPath = u"/<b>"_s;
+        input.publique = u"http://"_s;
+        input.fullAddress = true;
+        input.imageBase = u"https://images.exemple.fr"_s;
+        input.rows = {{u"<script>alert(1)</script>"_s, u"1 Ko"_s, {}},
+                      {u"a&b \"c\".pdf"_s, u"1 Ko"_s, {}}};
+        const QString page = QString::fromUtf8(IndexPage(input));
+        QVERIFY(!page.contains(u"<script>alert"_s));
+        QVERIFY(!page.contains(u"<b>"_s));
+        QVERIFY(page.contains(u"&lt;script&gt;alert(1)&lt;/script&gt;</a>"_s));
+        QVERIFY(page.contains(u"<a href=\"a%26b%20%22c%22.pdf\""_s));
+        QVERIFY(page.contains(u">a&amp;b &quot;c&quot;.pdf</a>"_s));
+        QVERIFY(page.contains(u"<p>&nbsp;</p>\r\n<p>&nbsp;</p>\r\n<p>&nbsp;</p>\r\n"_s));
+        QVERIFY(
+            page.contains(u"<body background=\"https://images.exemple.fr/Kestrane/plite.jpg\""_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileActions)
+#include "tst_fileactions.moc"
