@@ -4,6 +4,7 @@
 #include "site/FileActions.h"
 #include "site/IndexPage.h"
 #include "text/EditableText.h"
+#include "transfer/TransferMeter.h"
 
 #include <QtTest>
 
@@ -105,6 +106,8 @@ private slots:
         QVERIFY(!WriteEditableText(read.text + u"\u4E2D"_s, read.format).has_value());
     }
 
+    void transferMeter();
+
     void indexPageWithLogo() {
         IndexPageInput input;
         input.folderPath = u"/www/Été"_s;
@@ -158,6 +161,28 @@ private slots:
             page.contains(u"<body background=\"https://images.exemple.fr/Kestrane/plite.jpg\""_s));
     }
 };
+
+// The transfer windows' lines: nothing about time before the third second, the remaining time
+// only when its text changes, and a size that is not known.
+void TestFileActions::transferMeter() {
+    TransferMeter meter(2841640);
+    TransferMeter::Lines lines = meter.Update(1279262, 2400);
+    QCOMPARE(lines.percent, 45);
+    QCOMPARE(lines.done, u"45%  (1,22 Mo de 2,71 Mo)"_s);
+    QVERIFY(lines.rate.isEmpty() && lines.remaining.isEmpty());
+    lines = meter.Update(1536000, 4000);
+    QCOMPARE(lines.rate, u"375,0 Ko/s"_s);
+    QCOMPARE(lines.remaining, u"3 secondes"_s);
+    QVERIFY(meter.Update(1600000, 4200).rate.isEmpty()); // the same second
+    lines = meter.Update(1700000, 5000);
+    QCOMPARE(lines.rate, u"332,0 Ko/s"_s);
+    QVERIFY(lines.remaining.isEmpty()); // still "3 secondes"
+    TransferMeter unknown(-1);
+    lines = unknown.Update(2048, 3000);
+    QCOMPARE(lines.done, u"2,00 Ko"_s);
+    QCOMPARE(lines.rate, u"0,7 Ko/s"_s);
+    QVERIFY(lines.remaining.isEmpty());
+}
 
 QTEST_GUILESS_MAIN(TestFileActions)
 #include "tst_fileactions.moc"

@@ -65,8 +65,7 @@ private slots:
         QCOMPARE(Box(editor, 6)->text(), u"21"_s);
         QCOMPARE(editor.findChild<QComboBox*>(u"FuseauCb"_s)->currentIndex(), -1);
         QVERIFY(editor.findChild<QPushButton*>(u"Bouton2"_s)->isEnabled());
-        // The statistics window is not built yet: its button cannot be pressed for nothing.
-        QVERIFY(!editor.findChild<QPushButton*>(u"Bouton3"_s)->isEnabled());
+        QVERIFY(editor.findChild<QPushButton*>(u"Bouton3"_s)->isEnabled());
         QVERIFY(
             editor.findChild<QLabel*>(u"FuseauLbl"_s)->text().startsWith(u"(Heure locale: GMT"_s));
 

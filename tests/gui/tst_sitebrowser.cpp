@@ -130,7 +130,7 @@ private:
         profile.subdomain = subdomain;
         auto browser = std::make_unique<ListeDossier>(
             *m_internet, *m_control,
-            BrowserContext{profile, AccountLabel(profile), destination, quick});
+            BrowserContext{profile, AccountLabel(profile), destination, quick, {}});
         browser->show();
         return browser;
     }
@@ -301,7 +301,7 @@ private slots:
         file.write("1\r\n/Site\r\n");
         file.close();
         auto browser = std::make_unique<ListeDossier>(
-            internet, control, BrowserContext{slow.Profile(), QString(), QString(), false});
+            internet, control, BrowserContext{slow.Profile(), QString(), QString(), false, {}});
         browser->show();
         auto* count = browser->findChild<QLabel*>(u"NbDirLbl"_s);
         QTRY_VERIFY_WITH_TIMEOUT(count->text().startsWith(u"Total : "_s) &&

@@ -4,6 +4,7 @@
 #include "profiles/TestConnect.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
+#include "site/StatSite.h"
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
 #include "timezone/TimeZone.h"
@@ -66,8 +67,23 @@ Parametrage::Parametrage(QWidget* parent)
         accept();
     });
     connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
-    // The site statistics window is not part of this version yet.
-    m_ui->Bouton3->setEnabled(false);
+    connect(m_ui->Bouton3, &QPushButton::clicked, this, [this] {
+        // The fields as typed, saved or not.
+        const ProfileEditorFields typed = Fields();
+        StatSite::Opening opening;
+        opening.settings =
+            TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText().trimmed(), typed.login,
+                                            typed.password, typed.port, typed.passive);
+        const QString subdomain = typed.subdomain.trimmed();
+        opening.accountLabel =
+            (subdomain.isEmpty() ? QString()
+                                 : QLatin1Char('[') + subdomain + QStringLiteral("] ")) +
+            typed.login.trimmed() + QLatin1Char('@') + opening.settings.host;
+        opening.wholeSite = true;
+        opening.subdomain = subdomain;
+        StatSite window(std::move(opening), this);
+        window.exec();
+    });
     connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
         TestConnect test(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),

@@ -72,7 +72,12 @@ void EnvoiFrm::BrowseSite(bool quick) {
 void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
     m_xFtp.SetSettings(SettingsOf(profile));
     BrowserContext context{profile, AccountLabel(profile), FullText(m_ui->Txt1).trimmed(),
-                           m_quickBrowse};
+                           m_quickBrowse, [this](const ConnectionProfile& changed) {
+                               // A folder became the subdomain: stored already, shown here.
+                               CurrentProfile() = changed;
+                               m_ui->Txt0->setText(AccountLabel(changed));
+                               ShowCompactPath(m_ui->Txt1, changed.destination, true);
+                           }};
     ListeDossier browser(*m_internet, m_xFtp, std::move(context), this);
     RunModal(&browser);
     if (browser.Tag() == QLatin1String("1")) {

@@ -32,8 +32,8 @@ constexpr int kMinimumHeightTwips = 3200;
 constexpr int kTreeWidthTwips = 5055;
 constexpr int kColumnTwips[] = {3080, 1100, 1760};
 
-// The commands of this window that exist; the file commands come with their windows.
-constexpr int kBuiltCommands[] = {0, 2, 3, 4, 16};
+// The commands that need a listed folder.
+constexpr int kFolderCommands[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 const QString kReadTitle = QStringLiteral("Parcourir le Site Internet");
 
@@ -109,6 +109,15 @@ void ListeDossier::ConnectCommands() {
     connect(m_buttons[3], &QAbstractButton::clicked, this, &ListeDossier::DeleteFolder);
     connect(m_buttons[4], &QAbstractButton::clicked, this, &ListeDossier::RenameFolder);
     connect(m_buttons[16], &QAbstractButton::clicked, this, &ListeDossier::MoveFolder);
+    const std::pair<int, void (ListeDossier::*)()> fileCommands[] = {
+        {5, &ListeDossier::ShowStatistics},   {6, &ListeDossier::DeleteFiles},
+        {7, &ListeDossier::RenameFile},       {8, &ListeDossier::CopyPublicAddresses},
+        {9, &ListeDossier::DownloadFile},     {10, &ListeDossier::PublicDownload},
+        {11, &ListeDossier::ViewFile},        {12, &ListeDossier::EditFile},
+        {13, &ListeDossier::DefineSubdomain}, {14, &ListeDossier::MakeIndexPage},
+        {15, &ListeDossier::MoveFiles}};
+    for (const auto& [button, command] : fileCommands)
+        connect(m_buttons[button], &QAbstractButton::clicked, this, command);
     // Each menu item does what its button does.
     const std::pair<QAction*, int> items[] = {
         {m_ui->Menu1_0, 2}, {m_ui->Menu1_1, 3},   {m_ui->Menu1_2, 4},  {m_ui->Menu1_3, 16},
@@ -351,6 +360,13 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
     m_ui->ListFich->clearSelection();
     m_ui->NbFichLbl->setText(FileTotalsText(m_fileModel->rowCount(), total));
     m_listedFolder = folder;
+    if (m_reselectRow >= 0 && m_reselectRow < m_fileModel->rowCount()) {
+        const QModelIndex index = m_fileModel->index(m_reselectRow, 0);
+        m_ui->ListFich->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect |
+                                                            QItemSelectionModel::Rows);
+        m_ui->ListFich->scrollTo(index);
+    }
+    m_reselectRow = -1;
     ShowStatus(QString());
     unsetCursor();
 }
@@ -383,7 +399,7 @@ void ListeDossier::ShowStatus(const QString& text) {
 }
 
 void ListeDossier::EnableBrowserCommands(bool on) {
-    for (const int button : kBuiltCommands)
+    for (const int button : kFolderCommands)
         m_buttons[button]->setEnabled(on);
     for (QAction* action : actions()) {
         const QVariant button = action->property("button");

@@ -24,6 +24,8 @@ namespace kestrane {
 class FileListModel;
 class FtpControl;
 class FtpJob;
+class FtpSession;
+struct FtpResult;
 class InternetSession;
 class ListJob;
 class SiteReadJob;
@@ -37,6 +39,9 @@ struct BrowserContext {
     QString destination;
     // Start from the site cache file when there is one, rather than reading the whole site.
     bool quickBrowse = true;
+    // Told when the browser changed the profile (a folder defined as the subdomain), after the
+    // change was stored.
+    std::function<void(const ConnectionProfile& profile)> profileChanged;
 };
 
 // The remote site browser: the site's folder tree on the left, the files of the selected folder
@@ -76,6 +81,19 @@ public:
     void RenameFolder();
     void MoveFolder();
 
+    // File commands, on the selected rows of the file list.
+    void DeleteFiles();
+    void RenameFile();
+    void MoveFiles();
+    void CopyPublicAddresses();
+    void PublicDownload();
+    void DownloadFile();
+    void ViewFile();
+    void EditFile();
+    void DefineSubdomain();
+    void MakeIndexPage();
+    void ShowStatistics();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
@@ -105,6 +123,17 @@ private:
     // Whether a name typed for a folder can be used; shows `refusal` when it cannot.
     bool AcceptableName(const QString& name, const QString& refusal, const QString& title);
     void PressIfEnabled(int button);
+    // The names of the selected files, in list order.
+    QStringList SelectedNames() const;
+    // For the single-file commands: the first selected row, or -1 after telling the user that
+    // none or more than one is selected.
+    int SingleSelectedRow(const QString& noneMessage, const QString& manyMessage,
+                          const QString& title);
+    QString RemotePathOf(const QString& name) const;
+    // A file command's work on the control connection; `done` gets its result unless the window
+    // is closing.
+    void RunFileChange(std::function<FtpResult(FtpSession&)> work,
+                       std::function<void(const FtpResult&)> done);
 
     std::unique_ptr<::Ui::ListeDossier> m_ui;
     InternetSession& m_internet;
@@ -116,6 +145,7 @@ private:
     QString m_result;
     QString m_dossier;      // the label's full text
     QString m_listedFolder; // the folder whose files the list shows
+    int m_reselectRow = -1; // selected again once the list is filled
     int m_filter = 0;
     bool m_activated = false;
     bool m_busy = false;

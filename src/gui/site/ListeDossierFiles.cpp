@@ -1,0 +1,388 @@
+// The site browser's file commands: delete, rename, move, copy the public addresses, download,
+// view, edit, define the folder as the subdomain, publish an index page, and the statistics.
+#include "ftp/FtpControl.h"
+#include "ftp/InternetSession.h"
+#include "ftp/RemoteNames.h"
+#include "journal/ActivityLog.h"
+#include "profiles/ProfileStore.h"
+#include "settings/Settings.h"
+#include "settings/Shell.h"
+#include "site/ChangeDossierFrm.h"
+#include "site/FileActions.h"
+#include "site/FileListModel.h"
+#include "site/IndexPage.h"
+#include "site/ListeDossier.h"
+#include "site/SiteTreeModel.h"
+#include "site/StatSite.h"
+#include "transfer/EditFrm.h"
+#include "transfer/TelechargeFrm.h"
+#include "transfer/UpLoadFrm.h"
+#include "ui/MessageBox.h"
+#include "ui/NewDossierFrm.h"
+#include "ui_ListeDossier.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace kestrane {
+
+namespace {
+
+const QString kDeleteTitle = QStringLiteral("Suppression des fichiers");
+const QString kRenameTitle = QStringLiteral("Renommer un fichier");
+const QString kCopyTitle = QStringLiteral("Copier l'adresse publique dans le presse-papiers");
+const QString kDownloadTitle = QStringLiteral("Télécharger un fichier");
+const QString kPublicTitle = QStringLiteral("Téléchargement publique du fichier");
+const QString kViewTitle = QStringLiteral("Visualiser le fichier");
+const QString kEditTitle = QStringLiteral("Editer le fichier");
+const QString kSubdomainTitle = QStringLiteral("Définir comme Sous-Domaine");
+const QString kIndexTitle = QStringLiteral("Générer une page d'index");
+const QString kMoveTitle = QStringLiteral("Déplacement des fichiers");
+const QString kNoneSelected = QStringLiteral("Vous n'avez sélectionné aucun fichier !");
+const QString kCannotRename = QStringLiteral(
+    "Impossible de renommer ce fichier, il doit déjà exister ou le nom est incorrect !");
+const QString kStandardSection = QStringLiteral("Profil standard");
+
+// "le fichier sélectionné" or "les 3 fichiers sélectionnés".
+QString WhatIsSelected(qsizetype count) {
+    return count == 1 ? QStringLiteral("le fichier sélectionné")
+                      : QStringLiteral("les %1 fichiers sélectionnés").arg(count);
+}
+
+} // namespace
+
+QStringList ListeDossier::SelectedNames() const {
+    QList<int> rows;
+    for (const QModelIndex& index : m_ui->ListFich->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    QStringList names;
+    for (const int row : std::as_const(rows))
+        names.append(m_fileModel->Rows().at(row).name);
+    return names;
+}
+
+int ListeDossier::SingleSelectedRow(const QString& noneMessage, const QString& manyMessage,
+                                    const QString& title) {
+    const int count = SelectedFileCount();
+    if (count != 1) {
+        CenteredMessageBox(this, count == 0 ? noneMessage : manyMessage, MsgStyle::kInformation,
+                           title);
+        return -1;
+    }
+    return m_ui->ListFich->selectionModel()->selectedRows().first().row();
+}
+
+QString ListeDossier::RemotePathOf(const QString& name) const {
+    return m_dossier + QLatin1Char('/') + name;
+}
+
+void ListeDossier::RunFileChange(std::function<FtpResult(FtpSession&)> work,
+                                 std::function<void(const FtpResult&)> done) {
+    m_changing = true;
+    FtpTask* job = m_control.LaunchTask(
+        [work = std::move(work)](FtpSession& session, const FtpSession::ProgressFn&) {
+            return work(session);
+        },
+        this);
+    connect(job, &FtpJob::finished, this,
+            [this, job, done = std::move(done)](const FtpResult& result) {
+                job->deleteLater();
+                m_changing = false;
+                if (job->IsCancelled())
+                    return; // the window is closing
+                done(result);
+            });
+}
+
+void ListeDossier::DeleteFiles() {
+    const QStringList names = SelectedNames();
+    if (names.isEmpty()) {
+        CenteredMessageBox(this, kNoneSelected, MsgStyle::kInformation, kDeleteTitle);
+        return;
+    }
+    if (CenteredMessageBox(this,
+                           QStringLiteral("Voulez-vous supprimer ") + WhatIsSelected(names.size()) +
+                               QStringLiteral(" ?"),
+                           MsgStyle::kOkCancel | MsgStyle::kQuestion,
+                           kDeleteTitle) != MsgResult::kOk)
+        return;
+    ShowStatus(kDeleteTitle + QStringLiteral(" ..."));
+    const QString folder = m_dossier;
+    auto deleted = std::make_shared<QList<bool>>();
+    RunFileChange(
+        [folder, names, deleted](FtpSession& session) {
+            // Each file stands on its own: a refusal does not stop the others.
+            for (const QString& name : names) {
+                if (session.CancelRequested())
+                    break;
+                deleted->append(session.DeleteFile(folder + QLatin1Char('/') + name).Ok());
+            }
+            return FtpResult{};
+        },
+        [this, folder, names, deleted](const FtpResult&) {
+            for (qsizetype i = 0; i < deleted->size(); ++i) {
+                if (deleted->at(i))
+                    LogAction(m_context.accountLabel, folder, QStringLiteral("Effacer un fichier"),
+                              names[i], QString());
+            }
+            FillFileList();
+        });
+}
+
+void ListeDossier::RenameFile() {
+    const int row = SingleSelectedRow(
+        QStringLiteral("Vous devez sélectionner un fichier à renommer !"),
+        QStringLiteral("Vous ne devez sélectionner qu'un seul fichier à renommer !"), kRenameTitle);
+    if (row < 0)
+        return;
+    const QString name = m_fileModel->Rows().at(row).name;
+    ShowStatus(kRenameTitle);
+    const QString newName =
+        NewDossierFrm::AskName(this, kRenameTitle, QStringLiteral("Nom du fichier"), name);
+    if (newName.isEmpty() || newName == name ||
+        !AcceptableName(newName, kCannotRename, kRenameTitle)) {
+        ShowStatus(QString());
+        return;
+    }
+    ShowStatus(QStringLiteral("Modification du nom du fichier ..."));
+    const QString folder = m_dossier;
+    const QString from = RemotePathOf(name);
+    const QString to = RemotePathOf(newName);
+    RunFileChange(
+        [from, to](FtpSession& session) {
+            // Most servers rename over a file of the new name without a word: that file would
+            // be lost, so a name in use is refused here.
+            qint64 size = -1;
+            QDateTime modified;
+            if (session.FileInfo(to, size, modified).Ok())
+                return FtpResult{FtpError::kCommandRefused, 550, QString()};
+            return session.Rename(from, to);
+        },
+        [this, folder, name, newName](const FtpResult& result) {
+            if (!result.Ok())
+                CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kRenameTitle);
+            else
+                LogAction(m_context.accountLabel, folder, kRenameTitle,
+                          name + QStringLiteral(" -> ") + newName, QString());
+            FillFileList();
+        });
+}
+
+void ListeDossier::MoveFiles() {
+    const QStringList names = SelectedNames();
+    if (names.isEmpty()) {
+        CenteredMessageBox(this, kNoneSelected, MsgStyle::kInformation, kMoveTitle);
+        return;
+    }
+    ChangeDossierFrm chooser(m_context.profile, m_context.accountLabel, this);
+    chooser.SetSelection(m_dossier);
+    chooser.exec();
+    if (chooser.Tag() != QLatin1String("1"))
+        return;
+    // The top folder of an ordinary account is the empty path: a destination like any other.
+    const QString destination = m_base.BasePath() + chooser.Selection();
+    if (destination == m_dossier)
+        return;
+    if (CenteredMessageBox(this,
+                           QStringLiteral("Voulez-vous déplacer ") + WhatIsSelected(names.size()) +
+                               QStringLiteral(" ?"),
+                           MsgStyle::kOkCancel | MsgStyle::kQuestion, kMoveTitle) != MsgResult::kOk)
+        return;
+    ShowStatus(kMoveTitle + QStringLiteral(" ..."));
+    const QString folder = m_dossier;
+    auto moved = std::make_shared<QList<bool>>();
+    RunFileChange(
+        [folder, destination, names, moved](FtpSession& session) {
+            for (const QString& name : names) {
+                if (session.CancelRequested())
+                    break;
+                moved->append(session
+                                  .MoveFile(folder + QLatin1Char('/') + name,
+                                            destination + QLatin1Char('/') + name)
+                                  .Ok());
+            }
+            return FtpResult{};
+        },
+        [this, folder, destination, names, moved](const FtpResult&) {
+            for (qsizetype i = 0; i < moved->size(); ++i) {
+                if (moved->at(i))
+                    LogAction(m_context.accountLabel, names[i],
+                              QStringLiteral("Déplacer un fichier"),
+                              folder + QStringLiteral(" -> ") + destination, QString());
+            }
+            FillFileList();
+        });
+}
+
+void ListeDossier::CopyPublicAddresses() {
+    const QStringList names = SelectedNames();
+    if (names.isEmpty()) {
+        CenteredMessageBox(this, QStringLiteral("Vous devez sélectionner un fichier !"),
+                           MsgStyle::kInformation, kCopyTitle);
+        return;
+    }
+    const QString relative = RelativeFolder(m_dossier, m_base.BasePath());
+    QStringList addresses;
+    for (const QString& name : names)
+        addresses.append(PublicAddress(m_context.profile.publicAddress, relative, name));
+    const AddressCopy copy = AddressesToCopy(addresses);
+    QGuiApplication::clipboard()->clear();
+    QGuiApplication::clipboard()->setText(copy.clipboard);
+    CenteredMessageBox(this,
+                       QStringLiteral("L'adresse suivante est copiée dans le presse-papiers :\n") +
+                           copy.shown,
+                       MsgStyle::kInformation, kCopyTitle);
+}
+
+void ListeDossier::PublicDownload() {
+    const int row = SingleSelectedRow(
+        QStringLiteral("Vous devez sélectionner un fichier !"),
+        QStringLiteral("Vous ne devez sélectionner qu'un seul fichier !"), kPublicTitle);
+    if (row < 0)
+        return;
+    const QString& publique = m_context.profile.publicAddress;
+    if (!HasPublicAddress(publique)) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Vous n'avez pas précisé \"Adresse publique du serveur\" "
+                                          "dans le profil de connexion !"),
+                           MsgStyle::kInformation, kPublicTitle);
+        return;
+    }
+    const QString relative = RelativeFolder(m_dossier, m_base.BasePath());
+    const QString folder = relative.isEmpty() ? QStringLiteral("/") : relative + QLatin1Char('/');
+    // The desktop's web browser fetches it, as any visitor would.
+    OpenDocument(publique + folder + m_fileModel->Rows().at(row).name);
+}
+
+void ListeDossier::DownloadFile() {
+    const int row = SingleSelectedRow(
+        QStringLiteral("Vous devez sélectionner un fichier à télécharger !"),
+        QStringLiteral("Vous ne devez sélectionner qu'un seul fichier à télécharger !"),
+        kDownloadTitle);
+    if (row < 0)
+        return;
+    TelechargeFrm window(m_internet, RemotePathOf(m_fileModel->Rows().at(row).name), this);
+    window.exec();
+}
+
+void ListeDossier::ViewFile() {
+    const int row = SingleSelectedRow(
+        QStringLiteral("Vous devez sélectionner un fichier à visualiser !"),
+        QStringLiteral("Vous ne devez sélectionner qu'un seul fichier à visualiser !"), kViewTitle);
+    if (row < 0)
+        return;
+    const QString local = UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Receive,
+                                              RemotePathOf(m_fileModel->Rows().at(row).name));
+    if (!local.isEmpty() && OpenMaximized(local) < 32)
+        CenteredMessageBox(this, QStringLiteral("Ce fichier n'est associé à aucun programme !"),
+                           MsgStyle::kInformation, kViewTitle);
+}
+
+void ListeDossier::EditFile() {
+    const int row = SingleSelectedRow(
+        QStringLiteral("Vous devez sélectionner un fichier à éditer !"),
+        QStringLiteral("Vous ne devez sélectionner qu'un seul fichier à éditer !"), kEditTitle);
+    if (row < 0)
+        return;
+    const QString name = m_fileModel->Rows().at(row).name;
+    if (!IsEditableText(name)) {
+        CenteredMessageBox(this, QStringLiteral("Vous ne pouvez éditer que des fichiers textes !"),
+                           MsgStyle::kInformation, kEditTitle);
+        return;
+    }
+    const QString remote = RemotePathOf(name);
+    const QString local = UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Receive, remote);
+    if (local.isEmpty())
+        return;
+    EditFrm editor(m_internet, this);
+    if (!editor.LectureFichier(local, remote))
+        return;
+    editor.exec();
+    if (editor.Saved()) {
+        m_reselectRow = row;
+        FillFileList();
+    }
+}
+
+void ListeDossier::DefineSubdomain() {
+    if (SelectedNode() <= 0) {
+        CenteredMessageBox(this, QStringLiteral("Ce dossier est déjà un domaine !"),
+                           MsgStyle::kInformation, kSubdomainTitle);
+        return;
+    }
+    // The subdomain is the folder's path below the account's home folder.
+    const QString name = m_dossier.mid(m_base.homePath.size() + 1);
+    if (CenteredMessageBox(this,
+                           QStringLiteral("Voulez-vous définir le dossier '") + name +
+                               QStringLiteral("' comme sous-domaine ?"),
+                           MsgStyle::kOkCancel | MsgStyle::kQuestion,
+                           kSubdomainTitle) != MsgResult::kOk)
+        return;
+    ConnectionProfile& profile = m_context.profile;
+    profile.subdomain = name;
+    profile.destination.clear();
+    SaveProfile(profile);
+    m_context.accountLabel = AccountLabel(profile);
+    m_context.destination.clear();
+    if (m_context.profileChanged)
+        m_context.profileChanged(profile);
+    // The browser starts again from the new top folder.
+    m_base.subdomain = name;
+    m_treeModel->SetTree(SiteTree());
+    m_fileModel->SetRows({});
+    Open();
+}
+
+void ListeDossier::MakeIndexPage() {
+    const QList<FileRow>& rows = m_fileModel->Rows();
+    if (rows.isEmpty()) {
+        CenteredMessageBox(this, QStringLiteral("Il n'y a aucun fichier dans ce dossier !"),
+                           MsgStyle::kInformation, kIndexTitle);
+        return;
+    }
+    if (rows.size() == 1 && rows.first().name.toLower() == QLatin1String("index.html")) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Il n'y a qu'un fichier 'index.html' dans ce dossier !"),
+                           MsgStyle::kInformation, kIndexTitle);
+        return;
+    }
+    if (CenteredMessageBox(this,
+                           QStringLiteral("Voulez-vous générer une page d'index (index.html) pour "
+                                          "ce dossier ?"),
+                           MsgStyle::kOkCancel | MsgStyle::kQuestion,
+                           kIndexTitle) != MsgResult::kOk)
+        return;
+    ShowStatus(QStringLiteral("Fabrication de la page d'index ..."));
+    IndexPageInput input;
+    for (const FileRow& row : rows)
+        input.rows.append({row.name, FormatKo(row.size), row.date});
+    input.folderPath = m_dossier;
+    input.basePath = m_base.BasePath();
+    input.publique = m_context.profile.publicAddress;
+    input.fullAddress = m_context.profile.fullPaths;
+    input.imageBase = ReadSetting(kStandardSection, QStringLiteral("IndexImageBase"));
+    input.creditAddress = ReadSetting(kStandardSection, QStringLiteral("IndexCreditAddress"));
+    QString error;
+    const QString page = WriteIndexPage(input, &error);
+    ShowStatus(QString());
+    if (page.isEmpty()) {
+        CenteredMessageBox(this, QStringLiteral("Impossible d'écrire la page d'index :\n") + error,
+                           MsgStyle::kExclamation, kIndexTitle);
+        return;
+    }
+    UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Send,
+                        m_dossier + QStringLiteral("/index.html"), page);
+    FillFileList();
+}
+
+void ListeDossier::ShowStatistics() {
+    StatSite::Opening opening;
+    opening.settings = SettingsOf(m_context.profile);
+    opening.accountLabel = m_context.accountLabel;
+    opening.folder = m_dossier;
+    StatSite window(std::move(opening), this);
+    window.exec();
+}
+
+} // namespace kestrane

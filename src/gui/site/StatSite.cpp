@@ -1,0 +1,110 @@
+#include "site/StatSite.h"
+
+#include "ftp/FtpConnection.h"
+#include "site/SiteStatistics.h"
+#include "site/SiteTreeModel.h"
+#include "text/Formatting.h"
+#include "ui/Icons.h"
+#include "ui_StatSite.h"
+
+#include <QLabel>
+#include <QTimer>
+
+namespace kestrane {
+
+StatSite::StatSite(Opening opening, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::StatSite>()), m_opening(std::move(opening)) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setFixedSize(size());
+    m_connection = new FtpConnection(this);
+    m_connection->SetSettings(m_opening.settings);
+    m_treeModel = new SiteTreeModel(this);
+    m_ui->TV->setModel(m_treeModel);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("StatText"));
+    m_ui->StatBar->addWidget(m_status, 1);
+    m_ui->Bouton->setText(QStringLiteral("&Arrêter"));
+    m_ui->Bouton->setIcon(ProgramIcon(Picture::Cancel));
+    connect(m_ui->Bouton, &QPushButton::clicked, this, [this] {
+        if (m_job)
+            m_job->Cancel();
+        else
+            accept();
+    });
+}
+
+StatSite::~StatSite() {
+    delete m_job; // cancels the walk and waits for it
+}
+
+void StatSite::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, &StatSite::Begin); // once the window has painted
+    }
+}
+
+void StatSite::Begin() {
+    if (!isVisible())
+        return;
+    setWindowTitle(windowTitle() + QStringLiteral(" - ") + m_opening.accountLabel);
+    setCursor(Qt::BusyCursor);
+    if (m_opening.wholeSite) {
+        m_status->setText(QStringLiteral("Connexion au site '") + m_opening.settings.host +
+                          QStringLiteral("' ..."));
+        m_ui->Cadre->setTitle(QStringLiteral("Totalité du Site"));
+    } else {
+        m_status->setText(QStringLiteral("Analyse en cours ..."));
+        m_ui->Cadre->setTitle(QStringLiteral("Dossier: ") + m_opening.folder);
+    }
+    m_job = m_connection->Launch(
+        new SiteStatsJob({m_opening.wholeSite, m_opening.folder, m_opening.subdomain}), this);
+    connect(m_job, &SiteStatsJob::loggedIn, this,
+            [this] { m_status->setText(QStringLiteral("Analyse en cours ...")); });
+    connect(m_job, &SiteStatsJob::counted, this, &StatSite::ShowCounts);
+    connect(m_job, &FtpJob::finished, this, &StatSite::Finished);
+}
+
+void StatSite::ShowCounts(const SiteCounts& counts) {
+    m_ui->LblDat0->setText(QString::number(counts.folders));
+    m_ui->LblDat1->setText(QString::number(counts.files));
+    m_ui->LblDat2->setText(FormatSize(counts.bytes));
+}
+
+void StatSite::Finished() {
+    SiteStatsJob* job = m_job;
+    m_job = nullptr;
+    job->deleteLater();
+    unsetCursor();
+    if (m_closeWhenStopped) {
+        QDialog::reject();
+        return;
+    }
+    ShowCounts(job->Counts());
+    m_treeModel->SetTree(job->TakeTree());
+    m_ui->TV->expandToDepth(0);
+    if (!job->Connected())
+        m_status->setText(QStringLiteral("Connexion au site impossible."));
+    else if (job->IsCancelled())
+        m_status->setText(QStringLiteral("Analyse arrêtée"));
+    else if (!job->Result().Ok())
+        m_status->setText(QStringLiteral("Analyse interrompue : ") +
+                          job->Result().message.section(QLatin1Char('\n'), 0, 0));
+    else
+        m_status->setText(QStringLiteral("Analyse terminée"));
+    m_ui->Bouton->setText(QStringLiteral("&Fermer "));
+    m_ui->Bouton->setIcon(ProgramIcon(Picture::Close));
+}
+
+void StatSite::reject() {
+    if (m_job) {
+        m_closeWhenStopped = true;
+        m_job->Cancel(); // the window closes once the walk has stopped
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace kestrane

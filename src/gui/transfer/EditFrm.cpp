@@ -1,0 +1,121 @@
+#include "transfer/EditFrm.h"
+
+#include "settings/WindowPlacement.h"
+#include "settings/WindowPlacementUi.h"
+#include "transfer/UpLoadFrm.h"
+#include "ui/MessageBox.h"
+#include "ui_EditFrm.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextBlock>
+
+namespace kestrane {
+
+namespace {
+
+const QString kPlacementSection = QStringLiteral("Prm_EditerTxt");
+constexpr int kMinimumTwips = 5000;
+// Beyond this a working copy is not opened: the editor is for pages and scripts.
+constexpr qint64 kMaxEditableBytes = qint64(32) * 1024 * 1024;
+
+// The text as typed: one "\n" per line break, nothing changed by the display.
+QString TypedText(const QPlainTextEdit* edit) {
+    QString text = edit->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+EditFrm::EditFrm(InternetSession& internet, QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::EditFrm>()), m_internet(internet) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setMinimumSize(kMinimumTwips / kTwipsPerPixel, kMinimumTwips / kTwipsPerPixel);
+    m_ui->EditTxt->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    connect(m_ui->RetourAutoChk, &QCheckBox::toggled, this, [this](bool on) {
+        m_ui->EditTxt->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    });
+    connect(m_ui->Bouton0, &QPushButton::clicked, this, [this] {
+        if (Save())
+            accept();
+    });
+    connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
+        Save();
+        m_ui->EditTxt->setFocus();
+    });
+    RestoreWindowPlacement(kPlacementSection, this);
+}
+
+EditFrm::~EditFrm() = default;
+
+bool EditFrm::LectureFichier(const QString& localPath, const QString& remotePath) {
+    m_saved = false;
+    m_localPath = localPath;
+    m_remotePath = remotePath;
+    setWindowTitle(QStringLiteral("Editer: ") + remotePath);
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEditableBytes) {
+        CenteredMessageBox(
+            this,
+            QStringLiteral("Impossible de lire le fichier « %1 » :\n%2")
+                .arg(localPath, file.size() > kMaxEditableBytes
+                                    ? QStringLiteral("il est trop grand pour l'éditeur.")
+                                    : file.errorString()),
+            MsgStyle::kExclamation, QStringLiteral("Editer le fichier"));
+        return false;
+    }
+    m_original = file.readAll();
+    const EditableText text = ReadEditableText(m_original);
+    m_format = text.format;
+    m_ui->EditTxt->setPlainText(text.text);
+    m_ui->EditTxt->document()->setModified(false);
+    return true;
+}
+
+bool EditFrm::Save() {
+    m_saved = true;
+    QByteArray bytes = m_original;
+    if (m_ui->EditTxt->document()->isModified()) {
+        const QString text = TypedText(m_ui->EditTxt);
+        std::optional<QByteArray> encoded = WriteEditableText(text, m_format);
+        if (!encoded) {
+            if (CenteredMessageBox(this,
+                                   QStringLiteral("Le texte contient des caractères que le codage "
+                                                  "du fichier (Windows-1252) ne peut pas "
+                                                  "enregistrer.\n\nVoulez-vous enregistrer le "
+                                                  "fichier en UTF-8 ?"),
+                                   MsgStyle::kOkCancel | MsgStyle::kQuestion,
+                                   windowTitle()) != MsgResult::kOk)
+                return false;
+            m_format.encoding = TextFileFormat::Encoding::Utf8;
+            encoded = WriteEditableText(text, m_format);
+        }
+        bytes = *encoded;
+    }
+    QSaveFile file(m_localPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Impossible d'enregistrer le fichier « %1 » :\n%2")
+                               .arg(m_localPath, file.errorString()),
+                           MsgStyle::kExclamation, windowTitle());
+        return false;
+    }
+    if (UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Send, m_remotePath, m_localPath)
+            .isEmpty())
+        return false; // told by the transfer window; the text stays here
+    m_original = bytes;
+    m_ui->EditTxt->document()->setModified(false);
+    return true;
+}
+
+void EditFrm::done(int result) {
+    SaveWindowPlacement(kPlacementSection, this);
+    QDialog::done(result);
+}
+
+} // namespace kestrane

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "text/EditableText.h"
+
+#include <QByteArray>
+#include <QDialog>
+#include <memory>
+
+namespace Ui {
+class EditFrm;
+}
+
+namespace kestrane {
+
+class InternetSession;
+
+// The text editor: edits the working copy of a remote text file and sends it back. The file
+// keeps its encoding and line ends; a text that its encoding cannot hold is saved as UTF-8 only
+// when the user agrees. When the send fails the window stays open with the text.
+class EditFrm : public QDialog {
+    Q_OBJECT
+public:
+    explicit EditFrm(InternetSession& internet, QWidget* parent = nullptr);
+    ~EditFrm() override;
+
+    // Loads the working copy; false (with a message) when it cannot be read.
+    bool LectureFichier(const QString& localPath, const QString& remotePath);
+    // Saved at least once during this opening.
+    bool Saved() const { return m_saved; }
+
+protected:
+    void done(int result) override;
+
+private:
+    // Writes the working copy and sends it; false when either failed (the user was told).
+    bool Save();
+
+    std::unique_ptr<::Ui::EditFrm> m_ui;
+    InternetSession& m_internet;
+    QString m_localPath;
+    QString m_remotePath;
+    QByteArray m_original; // the file as it was read, written back when the text is untouched
+    TextFileFormat m_format;
+    bool m_saved = false;
+};
+
+} // namespace kestrane

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "transfer/TransferRows.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+namespace Ui {
+class TelechargeFrm;
+}
+
+namespace kestrane {
+
+class FtpTask;
+class InternetSession;
+
+// The download window: saves one remote file where the user chooses. The file arrives beside
+// the destination under a temporary name and replaces it only once whole, so a failed or
+// stopped download leaves any file already there as it was. Its close box, Esc or "&Annuler  "
+// stops a download within a second.
+class TelechargeFrm : public QDialog {
+    Q_OBJECT
+public:
+    TelechargeFrm(InternetSession& internet, const QString& remotePath, QWidget* parent = nullptr);
+    ~TelechargeFrm() override;
+
+    QString Destination() const;
+    void SetDestination(const QString& path);
+    bool IsDownloading() const { return m_job != nullptr; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+    void done(int result) override;
+
+private:
+    void Download();
+    void Finished();
+    void Browse();
+    void OpenFolder();
+    QString DestinationFolder() const;
+
+    std::unique_ptr<::Ui::TelechargeFrm> m_ui;
+    InternetSession& m_internet;
+    QString m_remotePath;
+    bool m_prepared = false;
+    bool m_ended = false;
+    QPointer<FtpTask> m_job;
+    std::unique_ptr<TransferRows> m_rows;
+};
+
+} // namespace kestrane

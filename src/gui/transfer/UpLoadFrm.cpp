@@ -1,0 +1,102 @@
+#include "transfer/UpLoadFrm.h"
+
+#include "ftp/InternetSession.h"
+#include "settings/CompactPath.h"
+#include "site/FileActions.h"
+#include "ui/MessageBox.h"
+#include "ui_UpLoadFrm.h"
+
+#include <QTimer>
+
+namespace kestrane {
+
+UpLoadFrm::UpLoadFrm(InternetSession& internet, Mode mode, const QString& remotePath,
+                     QWidget* parent)
+    : QDialog(parent), m_ui(std::make_unique<::Ui::UpLoadFrm>()), m_internet(internet),
+      m_mode(mode), m_remotePath(remotePath) {
+    m_ui->setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    const bool send = mode == Mode::Send;
+    setWindowTitle(send ? QStringLiteral("Envoi du fichier")
+                        : QStringLiteral("Réception du fichier"));
+    m_ui->Cadre0->setTitle(send ? QStringLiteral("Fichier à envoyer")
+                                : QStringLiteral("Fichier à recevoir"));
+    m_ui->LblTitre0->setText(send ? QStringLiteral("Envoyé :") : QStringLiteral("Reçu :"));
+    ShowCompactPath(m_ui->FichLbl, remotePath, true);
+    m_rows = std::make_unique<TransferRows>(m_ui->ProgressLbl0, m_ui->ProgressLbl1,
+                                            m_ui->ProgressLbl2, m_ui->Barre);
+}
+
+UpLoadFrm::~UpLoadFrm() {
+    delete m_job; // cancels the transfer and waits for it
+}
+
+QString UpLoadFrm::Transfer(QWidget* owner, InternetSession& internet, Mode mode,
+                            const QString& remotePath, const QString& localPath) {
+    UpLoadFrm window(internet, mode, remotePath, owner);
+    if (!localPath.isEmpty())
+        window.SetLocalPath(localPath);
+    window.exec();
+    return window.Result();
+}
+
+void UpLoadFrm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_started) {
+        m_started = true;
+        QTimer::singleShot(0, this, &UpLoadFrm::Begin); // once the window has painted
+    }
+}
+
+void UpLoadFrm::Begin() {
+    if (!isVisible())
+        return; // closed before it began
+    if (m_localPath.isEmpty())
+        m_localPath = WorkingCopyPath(m_remotePath);
+    const bool send = m_mode == Mode::Send;
+    m_rows->Start(!send);
+    const QString local = m_localPath;
+    const QString remote = m_remotePath;
+    m_job = m_internet.LaunchTask(
+        [send, local, remote](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            // The connection may have dropped while the user looked elsewhere.
+            if (const FtpResult login = session.Connect(); !login.Ok())
+                return login;
+            return send ? session.Upload(local, remote, progress)
+                        : session.DownloadToFile(remote, local, progress);
+        },
+        this);
+    connect(m_job, &FtpJob::progress, this,
+            [this](const TransferProgress& progress) { m_rows->Show(progress); });
+    connect(m_job, &FtpJob::finished, this, &UpLoadFrm::Finished);
+}
+
+void UpLoadFrm::Finished() {
+    FtpTask* job = m_job;
+    m_job = nullptr;
+    job->deleteLater();
+    if (job->IsCancelled()) {
+        QDialog::reject();
+        return;
+    }
+    if (job->Result().Ok()) {
+        m_result = m_localPath;
+        accept();
+        return;
+    }
+    const QString text = m_mode == Mode::Send
+                             ? QStringLiteral("Erreur pendant l'envoi du fichier !")
+                             : QStringLiteral("Erreur pendant la réception du fichier !");
+    CenteredMessageBox(this, text + QStringLiteral("\n\n") + job->Result().message,
+                       MsgStyle::kInformation, windowTitle());
+}
+
+void UpLoadFrm::reject() {
+    if (m_job) {
+        m_job->Cancel(); // the window closes once the transfer has stopped
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace kestrane

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "transfer/TransferRows.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <memory>
+
+namespace Ui {
+class UpLoadFrm;
+}
+
+namespace kestrane {
+
+class FtpTask;
+class InternetSession;
+
+// The transfer window: sends a local file to the server, or receives a remote file into its
+// working copy, through the internet session's connection (checked, and logged in again when it
+// dropped). The transfer starts when the window first shows. On success the window closes and
+// `Result` is the local path; on failure it tells why and stays open until closed; its close box
+// or Esc stops a transfer within a second (`Result` then stays empty).
+class UpLoadFrm : public QDialog {
+    Q_OBJECT
+public:
+    enum class Mode { Send, Receive };
+
+    UpLoadFrm(InternetSession& internet, Mode mode, const QString& remotePath,
+              QWidget* parent = nullptr);
+    ~UpLoadFrm() override;
+
+    // The local file of a send or a receive; the remote file's working copy unless set.
+    void SetLocalPath(const QString& path) { m_localPath = path; }
+    QString Result() const { return m_result; }
+
+    // Shows the window modally over `owner` and returns its result.
+    static QString Transfer(QWidget* owner, InternetSession& internet, Mode mode,
+                            const QString& remotePath, const QString& localPath = {});
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void reject() override;
+
+private:
+    void Begin();
+    void Finished();
+
+    std::unique_ptr<::Ui::UpLoadFrm> m_ui;
+    InternetSession& m_internet;
+    Mode m_mode;
+    QString m_remotePath;
+    QString m_localPath;
+    QString m_result;
+    bool m_started = false;
+    QPointer<FtpTask> m_job;
+    std::unique_ptr<TransferRows> m_rows;
+};
+
+} // namespace kestrane
