@@ -1,0 +1,481 @@
+// The site browser's file commands on real servers, driven as a person does: deleting with a
+// refusal in the middle, renaming and moving without losing a file, the addresses copied, the
+// edit round trip in the file's own encoding, a failed send-back, a download that fails or is
+// stopped over an existing file, the index page published, the subdomain defined and the
+// statistics window.
+#include "BrowserDriving.h"
+#include "TestDataFolder.h"
+#include "TestFtpServer.h"
+#include "ftp/FtpControl.h"
+#include "ftp/InternetSession.h"
+#include "journal/ActivityLog.h"
+#include "profiles/ProfileStore.h"
+#include "site/ChangeDossierFrm.h"
+#include "site/StatSite.h"
+#include "transfer/EditFrm.h"
+#include "transfer/TelechargeFrm.h"
+#include "transfer/UpLoadFrm.h"
+#include "ui/MessageBox.h"
+
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+
+using namespace kestrane;
+using namespace kestrane::testing;
+
+namespace {
+
+const QString kPublic = u"http://exemple.fr"_s;
+
+// A server with its two connections, as the main window hands them to the browser.
+struct Site {
+    explicit Site(const QStringList& options) : server(TestFtpServer::Kind::Pyftpdlib, options) {}
+    TestFtpServer server;
+    std::unique_ptr<InternetSession> internet;
+    std::unique_ptr<FtpControl> control;
+    QString Root() const { return server.RootPath(); }
+};
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Selects the rows of these names with Ctrl-clicks, as a person picks several files.
+void SelectFiles(QDialog& window, const QStringList& names) {
+    QTreeView* view = Files(window);
+    view->clearSelection();
+    for (const QString& name : names) {
+        const int row = int(Column(view, 0).indexOf(name));
+        QVERIFY2(row >= 0, qPrintable(name));
+        const QModelIndex index = view->model()->index(row, 0);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          view->visualRect(index).center());
+    }
+    QCOMPARE(view->selectionModel()->selectedRows().size(), names.size());
+}
+
+QStringList LoggedObjects(const QString& action) {
+    QStringList objects;
+    for (const LogEntry& entry : ReadLog()) {
+        if (entry.action == action)
+            objects.append(entry.object);
+    }
+    return objects;
+}
+
+QStringList MessageTexts(const MessageBoxHook& hook) {
+    QStringList texts;
+    for (const RecordedMessage& message : hook.Messages())
+        texts.append(message.text);
+    return texts;
+}
+
+// A key pressed in the browser, once it is the active window again (a window it opened may
+// just have closed).
+void KeyToBrowser(QDialog& browser, Qt::Key key) {
+    browser.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&browser));
+    QTest::keyClick(&browser, key);
+}
+
+// Picks a folder of the chooser by its key and confirms.
+void AnswerChooser(const QString& key) {
+    WhenModal<ChangeDossierFrm>([key](ChangeDossierFrm* chooser) {
+        QTreeView* view = chooser->findChild<QTreeView*>(u"TV"_s);
+        auto* model = static_cast<SiteTreeModel*>(view->model());
+        QTRY_VERIFY(model->Tree().Find(key) >= 0);
+        view->setCurrentIndex(model->IndexOf(model->Tree().Find(key)));
+        chooser->findChild<QPushButton*>(u"Bouton0"_s)->click();
+    });
+}
+
+// Receives the addresses the desktop is asked to open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls.append(url); }
+};
+
+} // namespace
+
+class TestBrowserFiles : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+
+    std::unique_ptr<Site> StartSite(const QStringList& options = {}) {
+        auto site = std::make_unique<Site>(options);
+        QString error;
+        if (!site->server.Start(&error))
+            qWarning("%s", qPrintable(error));
+        site->internet = std::make_unique<InternetSession>();
+        site->internet->OpenInternet();
+        FtpTask* login = site->internet->Connect(site->server.Settings(), site->internet.get());
+        if (!QTest::qWaitFor([login] { return login->IsFinished(); }, 10000))
+            qWarning("the login did not end");
+        site->control = std::make_unique<FtpControl>();
+        site->control->SetSettings(site->server.Settings());
+        return site;
+    }
+
+    std::unique_ptr<ListeDossier> OpenBrowser(Site& site, const QString& destination,
+                                              BrowserContext context = {}) {
+        context.profile = site.server.Profile();
+        context.profile.name = StandardProfileName();
+        context.profile.publicAddress = kPublic;
+        context.accountLabel = AccountLabel(context.profile);
+        context.destination = destination;
+        context.quickBrowse = false;
+        auto browser = std::make_unique<ListeDossier>(*site.internet, *site.control, context);
+        browser->show();
+        return browser;
+    }
+
+private slots:
+    void initTestCase() { curl_global_init(CURL_GLOBAL_ALL); }
+    void cleanupTestCase() { curl_global_cleanup(); }
+    void init() { m_data = UseFreshDataFolder(); }
+
+    // Each file is judged by its own deletion: the refused one stays, the others go and are
+    // logged.
+    void deleteThreeFilesWithTheSecondRefused() {
+        auto site = StartSite({u"--refuse-delete"_s, u"b.txt"_s});
+        for (const char* name : {"a.txt", "b.txt", "c.txt"})
+            WriteBytes(site->Root() + u"/docs/"_s + QLatin1String(name), "x");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s});
+        QTest::keyClick(Files(*browser), Qt::Key_Delete);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(MessageTexts(messages),
+                 QStringList{u"Voulez-vous supprimer les 3 fichiers sélectionnés ?"_s});
+        QCOMPARE(QDir(site->Root() + u"/docs"_s).entryList(QDir::Files), QStringList{u"b.txt"_s});
+        QCOMPARE(Column(Files(*browser), 0), QStringList{u"b.txt"_s});
+        QStringList deleted = LoggedObjects(u"Effacer un fichier"_s);
+        deleted.sort();
+        QCOMPARE(deleted, QStringList({u"a.txt"_s, u"c.txt"_s}));
+    }
+
+    void renameFile_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("newName");
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed") << QStringList() << u"d.txt"_s << true;
+        QTest::newRow("name in use") << QStringList() << u"b.txt"_s << false;
+        QTest::newRow("server refuses")
+            << QStringList{u"--perm"_s, u"elradmwMT"_s} << u"d.txt"_s << false;
+    }
+    void renameFile() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, newName);
+        QFETCH(bool, renamed);
+        auto site = StartSite(options);
+        WriteBytes(site->Root() + u"/docs/a.txt"_s, "a");
+        WriteBytes(site->Root() + u"/docs/b.txt"_s, "b");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"a.txt"_s});
+        AnswerName(newName);
+        KeyToBrowser(*browser, Qt::Key_F6);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(FileBytes(site->Root() + u"/docs/b.txt"_s), "b");
+        QCOMPARE(FileBytes(site->Root() + u"/docs/"_s + (renamed ? newName : u"a.txt"_s)), "a");
+        if (renamed) {
+            QVERIFY(messages.Messages().isEmpty());
+            QCOMPARE(ReadLog().first().object, u"a.txt -> d.txt"_s);
+        } else {
+            QCOMPARE(MessageTexts(messages),
+                     QStringList{u"Impossible de renommer ce fichier, il doit déjà exister ou le "
+                                 "nom est incorrect !"_s});
+            QVERIFY(ReadLog().isEmpty());
+        }
+    }
+
+    // A file moved onto one of the same name replaces it only when it is in place; a refused
+    // move leaves both; the top folder of the account is a destination too.
+    void moveFiles_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("destination");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("onto an existing file")
+            << QStringList{u"--no-rename-onto-existing"_s} << u"/Site/dest"_s << true;
+        QTest::newRow("refused") << QStringList{u"--no-rename-onto-existing"_s,
+                                                u"--refuse-rename-from"_s, u"a.txt"_s}
+                                 << u"/Site/dest"_s << false;
+        QTest::newRow("to the top folder") << QStringList() << u"/Site"_s << true;
+    }
+    void moveFiles() {
+        QFETCH(QStringList, options);
+        QFETCH(QString, destination);
+        QFETCH(bool, moved);
+        auto site = StartSite(options);
+        WriteBytes(site->Root() + u"/docs/a.txt"_s, "new");
+        WriteBytes(site->Root() + u"/docs/b.txt"_s, "b");
+        WriteBytes(site->Root() + u"/dest/a.txt"_s, "old");
+        const QString target = site->Root() + destination.mid(5) + u"/a.txt"_s;
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"a.txt"_s});
+        AnswerChooser(destination);
+        KeyToBrowser(*browser, Qt::Key_F7);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(MessageTexts(messages),
+                 QStringList{u"Voulez-vous déplacer le fichier sélectionné ?"_s});
+        QCOMPARE(QFileInfo::exists(site->Root() + u"/docs/a.txt"_s), !moved);
+        QCOMPARE(FileBytes(target), moved ? "new" : (destination.endsWith(u"dest") ? "old" : ""));
+        if (destination.endsWith(u"dest")) {
+            QCOMPARE(QDir(site->Root() + u"/dest"_s).entryList(QDir::Files | QDir::Hidden),
+                     QStringList{u"a.txt"_s});
+        }
+        QCOMPARE(Column(Files(*browser), 0).contains(u"a.txt"_s), !moved);
+        const QList<LogEntry> log = ReadLog();
+        QCOMPARE(log.size(), moved ? 1 : 0);
+        if (moved) {
+            QCOMPARE(log.first().action, u"Déplacer un fichier"_s);
+            QCOMPARE(log.first().folder, u"a.txt"_s);
+            QCOMPARE(log.first().object, u"/docs -> "_s + destination.mid(5));
+        }
+    }
+
+    void copyAddressesAndPublicDownload() {
+        auto site = StartSite();
+        WriteBytes(site->Root() + u"/docs/a b.pdf"_s, "x");
+        WriteBytes(site->Root() + u"/docs/c.txt"_s, "x");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"a b.pdf"_s, u"c.txt"_s});
+        Press(*browser, 8);
+        // In the list's order, whatever the order of the clicks.
+        QStringList shown = Column(Files(*browser), 0);
+        for (QString& name : shown)
+            name = kPublic + u"/docs/"_s + name;
+        QString clipboard = shown.join(u"\r\n"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard.replace(u' ', u"%20"_s));
+        QCOMPARE(MessageTexts(messages).value(0),
+                 u"L'adresse suivante est copiée dans le presse-papiers :\n\n"_s +
+                     shown.join(u'\n'));
+
+        messages.Clear();
+        Press(*browser, 10);
+        QCOMPARE(MessageTexts(messages),
+                 QStringList{u"Vous ne devez sélectionner qu'un seul fichier !"_s});
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"http"_s, &catcher, "Open");
+        SelectFiles(*browser, {u"a b.pdf"_s});
+        Press(*browser, 10);
+        QDesktopServices::unsetUrlHandler(u"http"_s);
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first().toString(), kPublic + u"/docs/a b.pdf"_s);
+    }
+
+    // Untouched, the file goes back byte for byte; changed, in its own encoding and line ends.
+    void editRoundTrip_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("changed");
+        QTest::newRow("UTF-8 CR LF") << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n")
+                                     << QByteArray("\xC3\xA0<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n");
+        QTest::newRow("Windows-1252 CR LF") << QByteArray("<p>\xE9t\xE9</p>\r\nfin\r\n")
+                                            << QByteArray("\xE0<p>\xE9t\xE9</p>\r\nfin\r\n");
+    }
+    void editRoundTrip() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, changed);
+        auto site = StartSite();
+        const QString remote = site->Root() + u"/docs/page.html"_s;
+        WriteBytes(remote, bytes);
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        for (const bool change : {false, true}) {
+            SelectFiles(*browser, {u"page.html"_s});
+            WhenModal<EditFrm>(
+                [change](EditFrm* editor) {
+                    QCOMPARE(editor->windowTitle(), u"Editer: /docs/page.html"_s);
+                    auto* text = editor->findChild<QPlainTextEdit*>(u"EditTxt"_s);
+                    QVERIFY(QTest::qWaitForWindowActive(editor));
+                    if (change)
+                        QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Agrave, u"à"_s, {});
+                    editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+                },
+                20000);
+            KeyToBrowser(*browser, Qt::Key_F8);
+            QVERIFY(WaitReady(*browser));
+            QCOMPARE(FileBytes(remote), change ? changed : bytes);
+            QCOMPARE(Files(*browser)->selectionModel()->selectedRows().size(), 1);
+        }
+        QVERIFY2(messages.Messages().isEmpty(), qPrintable(MessageTexts(messages).join(u'\n')));
+    }
+
+    // When the file cannot go back, the editor stays open with the text typed.
+    void failedSendBackKeepsTheEditorOpen() {
+        auto site = StartSite({u"--perm"_s, u"elr"_s});
+        WriteBytes(site->Root() + u"/docs/page.html"_s, "texte\n");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"page.html"_s});
+        bool stayedOpen = false;
+        QString textAfter;
+        WhenModal<EditFrm>(
+            [&](EditFrm* editor) {
+                auto* text = editor->findChild<QPlainTextEdit*>(u"EditTxt"_s);
+                QVERIFY(QTest::qWaitForWindowActive(editor));
+                QTest::keyClicks(text, u"modifie "_s);
+                // The transfer window fails, tells it, and is closed by the user.
+                WhenModal<UpLoadFrm>([&messages](UpLoadFrm* transfer) {
+                    QVERIFY(QTest::qWaitFor([&] { return !messages.Messages().isEmpty(); }, 10000));
+                    transfer->close();
+                });
+                editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+                stayedOpen = editor->isVisible();
+                textAfter = text->toPlainText();
+                editor->findChild<QPushButton*>(u"Bouton1"_s)->click();
+            },
+            20000);
+        KeyToBrowser(*browser, Qt::Key_F8);
+        QVERIFY(QTest::qWaitFor([&] { return !textAfter.isEmpty(); }, 20000));
+        QVERIFY(stayedOpen);
+        QCOMPARE(textAfter, u"modifie texte\n"_s);
+        QVERIFY(
+            MessageTexts(messages).value(0).startsWith(u"Erreur pendant l'envoi du fichier !"_s));
+        QCOMPARE(FileBytes(site->Root() + u"/docs/page.html"_s), "texte\n");
+    }
+
+    // A download over an existing local file that fails or is stopped leaves that file whole
+    // and nothing beside it.
+    void downloadOverAnExistingFile_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("fails") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void downloadOverAnExistingFile() {
+        QFETCH(bool, stop);
+        auto site = StartSite();
+        QFile big(site->Root() + u"/docs/gros.bin"_s);
+        QVERIFY(QDir().mkpath(site->Root() + u"/docs"_s));
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(4) << 30));
+        big.close();
+        QTemporaryDir local;
+        const QString existing = local.filePath(u"gros.bin"_s);
+        WriteBytes(existing, "mon fichier");
+        MessageBoxHook messages;
+        TelechargeFrm window(*site->internet, stop ? u"/docs/gros.bin"_s : u"/docs/absent.bin"_s);
+        window.show();
+        window.SetDestination(existing);
+        QTest::mouseClick(window.findChild<QPushButton*>(u"Bouton0"_s), Qt::LeftButton);
+        QCOMPARE(MessageTexts(messages).value(0),
+                 u"Le fichier '"_s + existing + u"' existe déjà, voulez-vous le remplacer ?"_s);
+        if (stop) {
+            QVERIFY(QTest::qWaitFor(
+                [&] {
+                    return window.findChild<QLabel*>(u"ProgressLbl0"_s)->text().contains(u"Mo"_s);
+                },
+                10000));
+            QElapsedTimer clock;
+            clock.start();
+            QTest::keyClick(&window, Qt::Key_Escape);
+            QVERIFY(QTest::qWaitFor([&] { return !window.isVisible(); }, 5000));
+            QVERIFY2(clock.elapsed() < 1000, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+            QCOMPARE(messages.Messages().size(), 1);
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return messages.Messages().size() == 2; }, 10000));
+            QVERIFY(MessageTexts(messages)[1].startsWith(
+                u"Erreur pendant le téléchargement du fichier !"_s));
+            QCOMPARE(window.findChild<QPushButton*>(u"Bouton0"_s)->text(), u"&Fermer  "_s);
+            QVERIFY(!window.findChild<QPushButton*>(u"Bouton1"_s)->isVisible());
+        }
+        QCOMPARE(FileBytes(existing), "mon fichier");
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"gros.bin"_s});
+    }
+
+    // The page replaces the folder's index.html on the server, names shown as text.
+    void indexPagePublished() {
+        auto site = StartSite();
+        WriteBytes(site->Root() + u"/docs/index.html"_s, "ancienne page");
+        WriteBytes(site->Root() + u"/docs/<script>.txt"_s, "x");
+        WriteBytes(site->Root() + u"/docs/Index_Logo.JPG"_s, "x");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        Press(*browser, 14);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return FileBytes(site->Root() + u"/docs/index.html"_s) != "ancienne page"; },
+            20000));
+        QVERIFY(WaitReady(*browser));
+        const QString page = QString::fromUtf8(FileBytes(site->Root() + u"/docs/index.html"_s));
+        QVERIFY(page.contains(u">&lt;script&gt;.txt</a>"_s));
+        QVERIFY(page.contains(u"<img src='Index_Logo.JPG'"_s));
+        QCOMPARE(page.count(u"<tr style="_s), 1);
+        QCOMPARE(MessageTexts(messages),
+                 QStringList{u"Voulez-vous générer une page d'index (index.html) pour ce "
+                             "dossier ?"_s});
+    }
+
+    void defineSubdomain() {
+        auto site = StartSite();
+        QVERIFY(QDir().mkpath(site->Root() + u"/blog/css"_s));
+        MessageBoxHook messages;
+        ConnectionProfile told;
+        BrowserContext context;
+        context.profileChanged = [&told](const ConnectionProfile& profile) {
+            told = profile;
+        };
+        auto browser = OpenBrowser(*site, u"/blog"_s, context);
+        QVERIFY(WaitReady(*browser));
+        Press(*browser, 13);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(MessageTexts(messages),
+                 QStringList{u"Voulez-vous définir le dossier 'blog' comme sous-domaine ?"_s});
+        QCOMPARE(told.subdomain, u"blog"_s);
+        QVERIFY(AccountLabel(told).startsWith(u"[blog] "_s));
+        QCOMPARE(ReadSetting(StandardProfileName(), u"SDomain"_s), u"blog"_s);
+        QCOMPARE(browser->Base().BasePath(), u"/blog"_s);
+        QCOMPARE(Shape(Tree(*browser)), u"/blog\n  css\n"_s);
+        messages.Clear();
+        ClickFolder(*browser, u"/blog"_s);
+        Press(*browser, 13);
+        QCOMPARE(MessageTexts(messages), QStringList{u"Ce dossier est déjà un domaine !"_s});
+    }
+
+    void statisticsOfTheListedFolder() {
+        auto site = StartSite();
+        WriteBytes(site->Root() + u"/docs/a.txt"_s, QByteArray(1000, 'x'));
+        WriteBytes(site->Root() + u"/docs/sub/b.txt"_s, QByteArray(24, 'x'));
+        WriteBytes(site->Root() + u"/other.txt"_s, "x");
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        QStringList counts;
+        QString status;
+        WhenModal<StatSite>(
+            [&](StatSite* window) {
+                QVERIFY(QTest::qWaitFor([&] { return !window->IsRunning(); }, 10000));
+                for (int i = 0; i < 3; ++i)
+                    counts << window->findChild<QLabel*>(u"LblDat%1"_s.arg(i))->text();
+                status = window->findChild<QLabel*>(u"StatText"_s)->text();
+                QCOMPARE(window->findChild<QGroupBox*>(u"Cadre"_s)->title(), u"Dossier: /docs"_s);
+                QTest::keyClick(window, Qt::Key_Escape);
+            },
+            10000);
+        Press(*browser, 5);
+        QCOMPARE(counts, QStringList({u"1"_s, u"2"_s, u"1,00 Ko"_s}));
+        QCOMPARE(status, u"Analyse terminée"_s);
+    }
+};
+
+QTEST_MAIN(TestBrowserFiles)
+#include "tst_browserfiles.moc"
