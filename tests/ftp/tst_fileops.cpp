@@ -69,6 +69,21 @@ private slots:
                  QStringList{u"new.txt"_s});
     }
 
+    // A login refused after an earlier session tells its own reason, not that session's last
+    // reply.
+    void refusedLoginSaysNothingOld() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        FtpSession session(server.Settings());
+        QVERIFY(!session.ChangeFolder(u"/absent"_s).Ok());
+        QVERIFY(session.LastResponse().startsWith(u"550"_s));
+        session.Disconnect();
+        server.Stop();
+        QVERIFY(!session.Connect().Ok());
+        QVERIFY2(!session.LastResponse().contains(u"550"_s), qPrintable(session.LastResponse()));
+    }
+
     void statisticsOfAKnownTree() {
         TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
         QString error;

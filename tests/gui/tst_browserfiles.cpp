@@ -21,6 +21,7 @@
 #include <QDesktopServices>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
@@ -450,6 +451,22 @@ private slots:
         ClickFolder(*browser, u"/blog"_s);
         Press(*browser, 13);
         QCOMPARE(MessageTexts(messages), QStringList{u"Ce dossier est déjà un domaine !"_s});
+    }
+
+    // Sizes of several Go show whole in their column.
+    void hugeSizesShowWhole() {
+        auto site = StartSite();
+        QVERIFY(QDir().mkpath(site->Root() + u"/big"_s));
+        QFile big(site->Root() + u"/big/disque.iso"_s);
+        QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(10) << 30));
+        big.close();
+        auto browser = OpenBrowser(*site, u"/big"_s);
+        QVERIFY(WaitReady(*browser));
+        QTreeView* files = Files(*browser);
+        const QString size = Column(files, 1).value(0);
+        QVERIFY(size.endsWith(u" Ko"_s) && size.size() > 10);
+        QVERIFY2(files->header()->sectionSize(1) > files->fontMetrics().horizontalAdvance(size),
+                 qPrintable(size));
     }
 
     void statisticsOfTheListedFolder() {

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<ListeDossier> OpenBrowser(bool quick = false, const QString& destination = {},
                                               const QString& subdomain = {}) {
         ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
         profile.subdomain = subdomain;
         auto browser = std::make_unique<ListeDossier>(
             *m_internet, *m_control,
@@ -307,6 +308,38 @@ private slots:
         QVERIFY(QDir(Root() + u"/c/photos"_s).removeRecursively());
     }
 
+    // The main window's destination follows its folder when that is renamed; the tree has the
+    // keyboard once read; renaming a folder to its own name changes nothing.
+    void destinationFollowsItsFolder() {
+        MessageBoxHook messages;
+        ConnectionProfile told;
+        ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
+        BrowserContext context{profile, AccountLabel(profile), u"/a/x"_s, false,
+                               [&told](const ConnectionProfile& changed) {
+                                   told = changed;
+                               }};
+        ListeDossier browser(*m_internet, *m_control, context);
+        browser.show();
+        QVERIFY(WaitReady(browser));
+        QCOMPARE(browser.focusWidget(), Tree(browser));
+        ClickFolder(browser, u"/Site/a"_s);
+        QVERIFY(WaitReady(browser));
+        const int logSize = int(ReadLog().size());
+        AnswerName(u"a"_s);
+        Press(browser, 4);
+        QVERIFY(WaitReady(browser));
+        QCOMPARE(int(ReadLog().size()), logSize);
+        AnswerName(u"a2"_s);
+        Press(browser, 4);
+        QVERIFY(WaitReady(browser));
+        QVERIFY(QFileInfo(Root() + u"/a2/x/y"_s).isDir());
+        QCOMPARE(told.destination, u"/a2/x"_s);
+        QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), u"/a2/x"_s);
+        QVERIFY(messages.Messages().isEmpty());
+        QVERIFY(QDir().rename(Root() + u"/a2"_s, Root() + u"/a"_s));
+    }
+
     // Each refusal says so and changes nothing: not the tree, not the cache file, not the log.
     void refusals_data() {
         QTest::addColumn<QString>("folder");
@@ -463,6 +496,22 @@ private slots:
         chooser.exec();
         QCOMPARE(chooser.Tag(), u"1"_s);
         QCOMPARE(chooser.Selection(), u"/js"_s);
+
+        // A subdomain the file does not hold: nothing to choose, and "&OK   " cannot empty the
+        // destination.
+        profile.subdomain = u"nope"_s;
+        ChangeDossierFrm unknown(profile, AccountLabel(profile));
+        WhenModal<ChangeDossierFrm>([](ChangeDossierFrm* window) {
+            auto* ok = window->findChild<QPushButton*>(u"Bouton0"_s);
+            QTRY_COMPARE(window->findChild<QLabel*>(u"NbDirLbl"_s)->text(),
+                         u"Total : 0 dossier(s)"_s);
+            QVERIFY(!ok->isEnabled());
+            QTest::keyClick(window, Qt::Key_Return);
+            QVERIFY(window->isVisible());
+            window->reject();
+        });
+        unknown.exec();
+        QCOMPARE(unknown.Tag(), QString());
 
         QFile::remove(SiteCachePath(profile));
         MessageBoxHook messages;

@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <linux/sockios.h>
 #include <memory>
 #include <sys/ioctl.h>
@@ -19,7 +22,7 @@ namespace kestrane {
 namespace {
 
 constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest; much faster than 64 KiB
-constexpr long kDownloadBuffer = 512 * 1024;
+constexpr long kDownloadBuffer = 128 * 1024; // faster than larger ones: the data stays in the cache
 constexpr int kProgressEveryMs = 100;
 constexpr int kRateWindowMs = 500;
 constexpr qint64 kIdleBeforeRetryMs = 5000;
@@ -546,6 +549,8 @@ FtpResult FtpSession::Connect() {
     request.folder = true;
     request.nobody = true;
     const bool fresh = !m_connected;
+    if (fresh)
+        m_lastReply.clear(); // what an earlier session heard says nothing about this one
     request.quote = fresh ? QStringList{QStringLiteral("*FEAT"), QStringLiteral("*OPTS UTF8 ON")}
                           : QStringList{QStringLiteral("*NOOP")};
     FtpResult result = Perform(request);
@@ -915,9 +920,18 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
     return result;
 }
 FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& localPath,
-                                     const ProgressFn& progress) {
-    // The local file replaces the old one only once the whole file has arrived.
-    QSaveFile file(localPath);
+                                     const ProgressFn& progress, LocalCopy kind) {
+    // The file arrives beside its target and replaces it only once whole. A file the user keeps
+    // is forced to the disk before it replaces the old one (QSaveFile); a scratch copy is not.
+    QSaveFile kept(localPath);
+    QFile scratch(localPath + QStringLiteral(".kestrane-part"));
+    QFileDevice& file = kind == LocalCopy::Kept ? static_cast<QFileDevice&>(kept) : scratch;
+    const auto discard = [&] {
+        if (kind == LocalCopy::Scratch) {
+            scratch.close();
+            scratch.remove();
+        }
+    };
     bool opened = false;
     bool writeFailed = false;
     const FtpResult result = Download(
@@ -934,15 +948,31 @@ FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& l
             return true;
         },
         progress);
-    if (writeFailed)
+    if (writeFailed) {
+        const QString why = file.errorString();
+        discard();
         return {FtpError::kLocalFile, 0,
-                FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') + file.errorString()};
-    if (!result.Ok())
+                FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') + why};
+    }
+    if (!result.Ok()) {
+        discard();
         return result;
+    }
     if (!opened && !file.open(QIODevice::WriteOnly)) // an empty remote file
         return {FtpError::kLocalFile, 0, file.errorString()};
-    if (!file.commit())
-        return {FtpError::kLocalFile, 0, file.errorString()};
+    if (kind == LocalCopy::Kept) {
+        if (!kept.commit())
+            return {FtpError::kLocalFile, 0, kept.errorString()};
+        return result;
+    }
+    scratch.close();
+    // rename() replaces the target in one step.
+    if (std::rename(QFile::encodeName(scratch.fileName()).constData(),
+                    QFile::encodeName(localPath).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
+        scratch.remove();
+        return {FtpError::kLocalFile, 0, why};
+    }
     return result;
 }
 

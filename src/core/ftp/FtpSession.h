@@ -123,8 +123,11 @@ public:
     FtpResult Upload(QIODevice& source, qint64 size, const QString& remotePath,
                      const ProgressFn& progress);
     FtpResult Download(const QString& remotePath, const WriteFn& write, const ProgressFn& progress);
+    // The local file is replaced only once the whole file has arrived. A `Scratch` copy (a
+    // working copy, whose original stays on the server) is not forced to the disk first.
+    enum class LocalCopy { Kept, Scratch };
     FtpResult DownloadToFile(const QString& remotePath, const QString& localPath,
-                             const ProgressFn& progress);
+                             const ProgressFn& progress, LocalCopy kind = LocalCopy::Kept);
 
     // The server's last reply, all its lines.
     QString LastResponse() const { return m_lastReply.join(QLatin1Char('\n')); }

@@ -30,7 +30,9 @@ ChangeDossierFrm::ChangeDossierFrm(ConnectionProfile profile, const QString& acc
     m_ui->Img->setPixmap(ProgramIcon(Picture::TopFolder).pixmap(32, 32));
     m_model = new SiteTreeModel(this);
     m_ui->TV->setModel(m_model);
+    ShowWholeNames(m_ui->TV);
     m_ui->TV->installEventFilter(this);
+    m_ui->Bouton0->setEnabled(false); // until there is a folder to choose
     connect(m_ui->TV, &QTreeView::clicked, this, &ChangeDossierFrm::ShowPath);
     connect(m_ui->Bouton0, &QPushButton::clicked, this, [this] {
         m_selection = RelativePath();
@@ -88,6 +90,9 @@ void ChangeDossierFrm::Fill() {
         m_ui->TV->setCurrentIndex(m_model->IndexOf(node));
         m_ui->TV->scrollTo(m_model->IndexOf(node));
     }
+    // An empty tree (a subdomain the file does not hold) offers nothing to choose: "&OK   "
+    // would empty the destination.
+    m_ui->Bouton0->setEnabled(node >= 0);
     ShowPath();
     unsetCursor();
 }

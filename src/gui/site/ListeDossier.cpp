@@ -65,6 +65,7 @@ ListeDossier::ListeDossier(InternetSession& internet, FtpControl& control, Brows
 
     m_treeModel = new SiteTreeModel(this);
     m_ui->TV->setModel(m_treeModel);
+    ShowWholeNames(m_ui->TV);
     m_ui->TV->viewport()->installEventFilter(this);
     m_ui->TV->installEventFilter(this);
     m_fileModel = new FileListModel(this);
@@ -162,6 +163,7 @@ void ListeDossier::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_activated) {
         m_activated = true;
+        KeepInWorkArea(this); // a stored place may be off the screens of today
         // Once the window has painted itself.
         QTimer::singleShot(0, this, &ListeDossier::Open);
     }
@@ -221,7 +223,7 @@ void ListeDossier::Open() {
         start->deleteLater();
         m_base.homePath = StripTrailing(*home, QLatin1Char('/'));
         m_dossier = StripTrailing(m_internet.CurrentFtpDir(), QLatin1Char('/'));
-        m_ui->DossierLbl->setText(m_dossier);
+        ShowDossierLbl();
         FillTree();
     });
 }
@@ -282,6 +284,7 @@ void ListeDossier::TreeReady(SiteTree tree) {
     m_busy = false;
     unsetCursor();
     SelectFolder(m_dossier);
+    m_ui->TV->setFocus();
     if (m_treeModel->Tree().IsEmpty()) {
         ShowStatus(QString());
         EnableBrowserCommands(false);
@@ -299,6 +302,11 @@ void ListeDossier::ShowTree(SiteTree tree) {
 
 QString ListeDossier::DossierLbl() const {
     return m_dossier;
+}
+
+void ListeDossier::ShowDossierLbl() {
+    m_ui->DossierLbl->setText(m_dossier);
+    m_ui->DossierLbl->setToolTip(m_dossier);
 }
 
 bool ListeDossier::IsWorking() const {
@@ -330,7 +338,7 @@ void ListeDossier::ShowFolder() {
     if (m_busy)
         return;
     m_dossier = SelectedPath();
-    m_ui->DossierLbl->setText(m_dossier);
+    ShowDossierLbl();
     FillFileList();
 }
 
@@ -343,6 +351,7 @@ void ListeDossier::FillFileList() {
         m_listJob->deleteLater();
     }
     m_fileModel->SetRows({});
+    m_ui->NbFichLbl->clear();
     m_ui->ListFich->header()->setSortIndicatorShown(false);
     const QString folder = m_dossier;
     m_listJob = m_control.FolderContents(folder.isEmpty() ? QStringLiteral("/") : folder, this);
@@ -358,6 +367,10 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
     m_fileModel->SetRows(job->Result().Ok() ? FileRowsOf(job->Contents(), m_filter, &total)
                                             : QList<FileRow>());
     m_ui->ListFich->clearSelection();
+    // Sizes of several Go need more room than the designed column.
+    QHeaderView* header = m_ui->ListFich->header();
+    m_ui->ListFich->resizeColumnToContents(1);
+    header->resizeSection(1, std::max(kColumnTwips[1] / kTwipsPerPixel, header->sectionSize(1)));
     m_ui->NbFichLbl->setText(FileTotalsText(m_fileModel->rowCount(), total));
     m_listedFolder = folder;
     if (m_reselectRow >= 0 && m_reselectRow < m_fileModel->rowCount()) {

@@ -105,6 +105,9 @@ private:
     void StartFullRead();
     void TreeReady(SiteTree tree);
     void ShowTree(SiteTree tree);
+    void ShowDossierLbl();
+    // The main window's destination follows its folder when that is renamed, moved or deleted.
+    void DestinationFolderChanged(const QString& from, const QString& to);
     void ListFinished(ListJob* job, const QString& folder);
     void FilterClicked(int filter);
     void SortFiles(int column);

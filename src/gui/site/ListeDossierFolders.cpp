@@ -3,6 +3,7 @@
 #include "ftp/FtpControl.h"
 #include "ftp/RemoteNames.h"
 #include "journal/ActivityLog.h"
+#include "profiles/ProfileStore.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/ListeDossier.h"
 #include "site/SiteTreeModel.h"
@@ -71,6 +72,19 @@ void ListeDossier::FolderRenamed(const QString& from, const QString& to) {
     tree.Rekey(m_base.KeyOf(from), m_base.KeyOf(to));
     ShowTree(std::move(tree));
     SelectFolder(to);
+    DestinationFolderChanged(from, to);
+}
+
+void ListeDossier::DestinationFolderChanged(const QString& from, const QString& to) {
+    const QString base = m_base.BasePath();
+    const QString destination = base + m_context.destination;
+    if (m_context.destination.isEmpty() || !SiteTree::IsWithin(destination, from))
+        return;
+    const QString moved = (to + destination.mid(from.size())).mid(base.size());
+    m_context.destination = moved;
+    StoreDestination(m_context.profile, moved);
+    if (m_context.profileChanged)
+        m_context.profileChanged(m_context.profile);
 }
 
 void ListeDossier::SaveTree() {
@@ -143,12 +157,22 @@ void ListeDossier::RenameFolder() {
     ShowStatus(QStringLiteral(" "));
     const QString name = NewDossierFrm::AskName(
         this, kRenameTitle, QStringLiteral("Nom du dossier"), m_treeModel->Tree().Node(node).text);
-    if (name.isEmpty() || !AcceptableName(name, kCannotRename, kRenameTitle)) {
+    const QString newPath = Parent(oldPath) + QLatin1Char('/') + name;
+    if (name.isEmpty() || newPath == oldPath) {
+        ShowStatus(QString());
+        return;
+    }
+    if (!AcceptableName(name, kCannotRename, kRenameTitle)) {
+        ShowStatus(QString());
+        return;
+    }
+    if (m_treeModel->Tree().Find(m_base.KeyOf(newPath)) >= 0) {
+        // Most servers would put the folder in place of the other one, and its files with it.
+        CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kRenameTitle);
         ShowStatus(QString());
         return;
     }
     ShowStatus(QStringLiteral("Modification du nom du dossier ..."));
-    const QString newPath = Parent(oldPath) + QLatin1Char('/') + name;
     RunFolderChange(m_control.Rename(oldPath, newPath, this), kCannotRename, kRenameTitle,
                     [this, oldPath, newPath] {
                         FolderRenamed(oldPath, newPath);
@@ -189,9 +213,15 @@ void ListeDossier::MoveFolder() {
         ShowStatus(QString());
         return;
     }
-    ShowStatus(QStringLiteral("Déplacement du dossier ..."));
     const QString from = sourceParent + QLatin1Char('/') + name;
     const QString to = destination + QLatin1Char('/') + name;
+    if (m_treeModel->Tree().Find(m_base.KeyOf(to)) >= 0) {
+        // A folder of that name is there already: it would be replaced.
+        CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kMoveTitle);
+        ShowStatus(QString());
+        return;
+    }
+    ShowStatus(QStringLiteral("Déplacement du dossier ..."));
     RunFolderChange(m_control.Rename(from, to, this), kCannotRename, kMoveTitle,
                     [this, from, to, name, sourceParent, destination] {
                         FolderRenamed(from, to);

@@ -4,6 +4,8 @@
 #include "ui/Icons.h"
 
 #include <QFont>
+#include <QHeaderView>
+#include <QTreeView>
 
 namespace kestrane {
 
@@ -58,6 +60,7 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     const FolderNode& folder = m_tree.Node(node);
     switch (role) {
     case Qt::DisplayRole:
+    case Qt::ToolTipRole:
         return folder.text;
     case Qt::DecorationRole:
         return folder.image == FileCategory::kTopFolder ? m_topFolder : m_folder;
@@ -71,6 +74,11 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     default:
         return {};
     }
+}
+
+void ShowWholeNames(QTreeView* view) {
+    view->header()->setStretchLastSection(false);
+    view->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 } // namespace kestrane

@@ -5,6 +5,8 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 
+class QTreeView;
+
 namespace kestrane {
 
 // The site tree as the views show it: one column, the folder's name with its picture (top
@@ -33,5 +35,9 @@ private:
     QIcon m_topFolder;
     QIcon m_folder;
 };
+
+// Lets a tree view show long names whole: the column as wide as its names, with a scroll bar
+// when wider than the view.
+void ShowWholeNames(QTreeView* view);
 
 } // namespace kestrane

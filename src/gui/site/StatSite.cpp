@@ -21,6 +21,7 @@ StatSite::StatSite(Opening opening, QWidget* parent)
     m_connection->SetSettings(m_opening.settings);
     m_treeModel = new SiteTreeModel(this);
     m_ui->TV->setModel(m_treeModel);
+    ShowWholeNames(m_ui->TV);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("StatText"));
     m_ui->StatBar->addWidget(m_status, 1);

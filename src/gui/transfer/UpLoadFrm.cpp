@@ -63,7 +63,8 @@ void UpLoadFrm::Begin() {
             if (const FtpResult login = session.Connect(); !login.Ok())
                 return login;
             return send ? session.Upload(local, remote, progress)
-                        : session.DownloadToFile(remote, local, progress);
+                        : session.DownloadToFile(remote, local, progress,
+                                                 FtpSession::LocalCopy::Scratch);
         },
         this);
     connect(m_job, &FtpJob::progress, this,

@@ -1,0 +1,169 @@
+// The browser's single-file receive and its statistics walk, each beside a general-purpose peer
+// in the same run, on servers started on 127.0.0.1:
+// (a) one 512 MiB file received into the working folder as the transfer window does it, against
+//     curl downloading the same file (median of three rounds, vsftpd and pyftpdlib);
+// (b) the statistics of a tree of 2,221 folders holding one small file each, against lftp's
+//     "du -s" of the same tree, on vsftpd and on pyftpdlib answering every command 10 ms late.
+// Needs root (vsftpd runs as a system user).
+// Run: build/.../bench/bench_fileops
+#include "TestFtpServer.h"
+#include "app/AppPaths.h"
+#include "ftp/FtpConnection.h"
+#include "site/FileActions.h"
+#include "site/SiteStatistics.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <algorithm>
+#include <curl/curl.h>
+
+using namespace kestrane;
+
+namespace {
+
+qint64 Median(QList<qint64> values) {
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values[values.size() / 2];
+}
+
+qint64 TimeProcess(const QString& program, const QStringList& arguments) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
+}
+
+// Runs a job on a connection of its own and waits for its end.
+qint64 TimeJob(const TestFtpServer& server, FtpJob& job) {
+    FtpConnection connection;
+    connection.SetSettings(server.Settings());
+    QElapsedTimer clock;
+    clock.start();
+    connection.Start(&job);
+    while (!job.IsFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return job.Result().Ok() ? clock.elapsed() : -1;
+}
+
+qint64 TimeReceive(const TestFtpServer& server, const QString& remote) {
+    FtpTask job([remote](FtpSession& session, const FtpSession::ProgressFn& progress) {
+        if (const FtpResult login = session.Connect(); !login.Ok())
+            return login;
+        return session.DownloadToFile(remote, WorkingCopyPath(remote), progress,
+                                      FtpSession::LocalCopy::Scratch);
+    });
+    return TimeJob(server, job);
+}
+
+int MakeTreeWithFiles(const QString& root) {
+    int folders = 1;
+    const auto make = [&](const QString& path) {
+        QDir().mkpath(path);
+        QFile file(path + QStringLiteral("/page.html"));
+        file.open(QIODevice::WriteOnly);
+        file.write("<p>x</p>");
+        ++folders;
+    };
+    for (int a = 0; a < 20; ++a) {
+        make(QStringLiteral("%1/d%2").arg(root).arg(a));
+        for (int b = 0; b < 10; ++b) {
+            make(QStringLiteral("%1/d%2/e%3").arg(root).arg(a).arg(b));
+            for (int c = 0; c < 10; ++c)
+                make(QStringLiteral("%1/d%2/e%3/f%4").arg(root).arg(a).arg(b).arg(c));
+        }
+    }
+    return folders;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    curl_global_init(CURL_GLOBAL_ALL);
+    QTextStream out(stdout);
+    QTemporaryDir data;
+    qputenv("KESTRANE_HOME", data.path().toUtf8());
+    InitAppPaths();
+
+    for (const TestFtpServer::Kind kind :
+         {TestFtpServer::Kind::Vsftpd, TestFtpServer::Kind::Pyftpdlib}) {
+        TestFtpServer server(kind);
+        QString error;
+        if (!server.Start(&error)) {
+            out << error << '\n';
+            return 1;
+        }
+        constexpr qint64 kSize = qint64(512) * 1024 * 1024;
+        {
+            QFile big(server.RootPath() + QStringLiteral("/big.bin"));
+            big.open(QIODevice::WriteOnly);
+            const QByteArray block(1 << 20, 'b');
+            for (qint64 done = 0; done < kSize; done += block.size())
+                big.write(block);
+        }
+        server.GrantFilesToServer();
+        const QString curlTarget = data.filePath(QStringLiteral("curl.bin"));
+        QList<qint64> ours, curl;
+        for (int round = 0; round < 3; ++round) {
+            ours.append(TimeReceive(server, QStringLiteral("/big.bin")));
+            curl.append(TimeProcess(QStringLiteral("curl"),
+                                    {QStringLiteral("-s"), QStringLiteral("-o"), curlTarget,
+                                     QStringLiteral("--user"),
+                                     server.User() + QLatin1Char(':') + server.Password(),
+                                     server.Url(QStringLiteral("big.bin"))}));
+        }
+        const auto rate = [](qint64 ms) {
+            return ms > 0 ? 512.0 * 1000.0 / double(ms) : 0.0;
+        };
+        const qint64 o = Median(ours);
+        const qint64 c = Median(curl);
+        out << "(a) " << TestFtpServer::KindName(kind) << ", 512 MiB received: Kestrane " << o
+            << " ms (" << qRound(rate(o)) << " MiB/s), curl " << c << " ms (" << qRound(rate(c))
+            << " MiB/s); throughput ratio " << QString::number(double(c) / double(o), 'f', 2)
+            << '\n';
+        out.flush();
+    }
+
+    struct Case {
+        TestFtpServer::Kind kind;
+        QStringList options;
+        const char* name;
+    };
+    const Case cases[] = {{TestFtpServer::Kind::Vsftpd, {}, "vsftpd"},
+                          {TestFtpServer::Kind::Pyftpdlib,
+                           {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")},
+                           "pyftpdlib, replies 10 ms late"}};
+    for (const Case& c : cases) {
+        TestFtpServer server(c.kind, c.options);
+        QString error;
+        if (!server.Start(&error)) {
+            out << error << '\n';
+            return 1;
+        }
+        const int made = MakeTreeWithFiles(server.RootPath());
+        server.GrantFilesToServer();
+        const qint64 lftp = TimeProcess(
+            QStringLiteral("lftp"),
+            {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+             QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+             QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; du -s / > /dev/null; "
+                            "quit"),
+             server.Host()});
+        SiteStatsJob job({true, {}, {}});
+        const qint64 ours = TimeJob(server, job);
+        out << "(b) " << c.name << ", statistics of " << made << " folders: Kestrane " << ours
+            << " ms (" << job.Counts().folders + 1 << " folders, " << job.Counts().files
+            << " files), lftp du -s " << lftp << " ms; ratio "
+            << QString::number(double(ours) / double(std::max<qint64>(lftp, 1)), 'f', 2) << '\n';
+        out.flush();
+    }
+    curl_global_cleanup();
+    return 0;
+}
