@@ -303,17 +303,22 @@ private slots:
         QVERIFY(WaitReady(*browser));
         for (const bool change : {false, true}) {
             SelectFiles(*browser, {u"page.html"_s});
+            bool edited = false;
             WhenModal<EditFrm>(
-                [change](EditFrm* editor) {
+                [change, &edited](EditFrm* editor) {
                     QCOMPARE(editor->windowTitle(), u"Editer: /docs/page.html"_s);
                     auto* text = editor->findChild<QPlainTextEdit*>(u"EditTxt"_s);
                     QVERIFY(QTest::qWaitForWindowActive(editor));
                     if (change)
                         QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Agrave, u"à"_s, {});
                     editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+                    // The window closes once the file is back on the server.
+                    QVERIFY(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 10000));
+                    edited = true;
                 },
                 20000);
             KeyToBrowser(*browser, Qt::Key_F8);
+            QVERIFY(QTest::qWaitFor([&] { return edited; }, 20000));
             QVERIFY(WaitReady(*browser));
             QCOMPARE(FileBytes(remote), change ? changed : bytes);
             QCOMPARE(Files(*browser)->selectionModel()->selectedRows().size(), 1);
@@ -330,6 +335,7 @@ private slots:
         QVERIFY(WaitReady(*browser));
         SelectFiles(*browser, {u"page.html"_s});
         bool stayedOpen = false;
+        bool transferClosed = false;
         QString textAfter;
         WhenModal<EditFrm>(
             [&](EditFrm* editor) {
@@ -337,11 +343,14 @@ private slots:
                 QVERIFY(QTest::qWaitForWindowActive(editor));
                 QTest::keyClicks(text, u"modifie "_s);
                 // The transfer window fails, tells it, and is closed by the user.
-                WhenModal<UpLoadFrm>([&messages](UpLoadFrm* transfer) {
+                WhenModal<UpLoadFrm>([&messages, &transferClosed](UpLoadFrm* transfer) {
                     QVERIFY(QTest::qWaitFor([&] { return !messages.Messages().isEmpty(); }, 10000));
                     transfer->close();
+                    transferClosed = true;
                 });
                 editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+                QVERIFY(QTest::qWaitFor([&] { return transferClosed; }, 10000));
+                QTest::qWait(50);
                 stayedOpen = editor->isVisible();
                 textAfter = text->toPlainText();
                 editor->findChild<QPushButton*>(u"Bouton1"_s)->click();

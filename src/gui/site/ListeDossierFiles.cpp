@@ -272,11 +272,14 @@ void ListeDossier::ViewFile() {
         QStringLiteral("Vous ne devez sélectionner qu'un seul fichier à visualiser !"), kViewTitle);
     if (row < 0)
         return;
-    const QString local = UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Receive,
-                                              RemotePathOf(m_fileModel->Rows().at(row).name));
-    if (!local.isEmpty() && OpenMaximized(local) < 32)
-        CenteredMessageBox(this, QStringLiteral("Ce fichier n'est associé à aucun programme !"),
-                           MsgStyle::kInformation, kViewTitle);
+    UpLoadFrm::Start(
+        this, m_internet, UpLoadFrm::Mode::Receive, RemotePathOf(m_fileModel->Rows().at(row).name),
+        QString(), [this](const QString& local) {
+            if (!local.isEmpty() && OpenMaximized(local) < 32)
+                CenteredMessageBox(this,
+                                   QStringLiteral("Ce fichier n'est associé à aucun programme !"),
+                                   MsgStyle::kInformation, kViewTitle);
+        });
 }
 
 void ListeDossier::EditFile() {
@@ -292,17 +295,20 @@ void ListeDossier::EditFile() {
         return;
     }
     const QString remote = RemotePathOf(name);
-    const QString local = UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Receive, remote);
-    if (local.isEmpty())
-        return;
-    EditFrm editor(m_internet, this);
-    if (!editor.LectureFichier(local, remote))
-        return;
-    editor.exec();
-    if (editor.Saved()) {
-        m_reselectRow = row;
-        FillFileList();
-    }
+    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Receive, remote, QString(),
+                     [this, remote, row](const QString& local) {
+                         if (local.isEmpty())
+                             return;
+                         // Edited as long as the person likes: a modal window, not a wait.
+                         EditFrm editor(m_internet, this);
+                         if (!editor.LectureFichier(local, remote))
+                             return;
+                         editor.exec();
+                         if (editor.Saved()) {
+                             m_reselectRow = row;
+                             FillFileList();
+                         }
+                     });
 }
 
 void ListeDossier::DefineSubdomain() {
@@ -371,9 +377,9 @@ void ListeDossier::MakeIndexPage() {
                            MsgStyle::kExclamation, kIndexTitle);
         return;
     }
-    UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Send,
-                        m_dossier + QStringLiteral("/index.html"), page);
-    FillFileList();
+    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Send,
+                     m_dossier + QStringLiteral("/index.html"), page,
+                     [this](const QString&) { FillFileList(); });
 }
 
 void ListeDossier::ShowStatistics() {

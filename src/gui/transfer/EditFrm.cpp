@@ -40,14 +40,14 @@ EditFrm::EditFrm(InternetSession& internet, QWidget* parent)
         m_ui->EditTxt->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
     connect(m_ui->Bouton0, &QPushButton::clicked, this, [this] {
-        if (Save())
-            accept();
+        Save([this](bool sent) {
+            if (sent)
+                accept(); // otherwise the text stays, for another try
+        });
     });
     connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
-        Save();
-        m_ui->EditTxt->setFocus();
-    });
+    connect(m_ui->Bouton2, &QPushButton::clicked, this,
+            [this] { Save([this](bool) { m_ui->EditTxt->setFocus(); }); });
     RestoreWindowPlacement(kPlacementSection, this);
 }
 
@@ -77,8 +77,23 @@ bool EditFrm::LectureFichier(const QString& localPath, const QString& remotePath
     return true;
 }
 
-bool EditFrm::Save() {
+void EditFrm::Save(std::function<void(bool sent)> sent) {
     m_saved = true;
+    if (!WriteWorkingCopy()) {
+        sent(false);
+        return;
+    }
+    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Send, m_remotePath, m_localPath,
+                     [this, sent = std::move(sent)](const QString& result) {
+                         if (!result.isEmpty()) {
+                             m_original = m_written;
+                             m_ui->EditTxt->document()->setModified(false);
+                         }
+                         sent(!result.isEmpty()); // a failure was told by the transfer window
+                     });
+}
+
+bool EditFrm::WriteWorkingCopy() {
     QByteArray bytes = m_original;
     if (m_ui->EditTxt->document()->isModified()) {
         const QString text = TypedText(m_ui->EditTxt);
@@ -105,11 +120,7 @@ bool EditFrm::Save() {
                            MsgStyle::kExclamation, windowTitle());
         return false;
     }
-    if (UpLoadFrm::Transfer(this, m_internet, UpLoadFrm::Mode::Send, m_remotePath, m_localPath)
-            .isEmpty())
-        return false; // told by the transfer window; the text stays here
-    m_original = bytes;
-    m_ui->EditTxt->document()->setModified(false);
+    m_written = bytes;
     return true;
 }
 

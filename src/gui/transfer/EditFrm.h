@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -32,14 +33,17 @@ protected:
     void done(int result) override;
 
 private:
-    // Writes the working copy and sends it; false when either failed (the user was told).
-    bool Save();
+    // Writes the working copy, then sends it in the transfer window; `sent` is called with the
+    // outcome once that window closed. A failure was told to the user.
+    void Save(std::function<void(bool sent)> sent);
+    bool WriteWorkingCopy();
 
     std::unique_ptr<::Ui::EditFrm> m_ui;
     InternetSession& m_internet;
     QString m_localPath;
     QString m_remotePath;
     QByteArray m_original; // the file as it was read, written back when the text is untouched
+    QByteArray m_written;  // what the working copy holds since the last save
     TextFileFormat m_format;
     bool m_saved = false;
 };

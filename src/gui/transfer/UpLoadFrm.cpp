@@ -31,13 +31,17 @@ UpLoadFrm::~UpLoadFrm() {
     delete m_job; // cancels the transfer and waits for it
 }
 
-QString UpLoadFrm::Transfer(QWidget* owner, InternetSession& internet, Mode mode,
-                            const QString& remotePath, const QString& localPath) {
-    UpLoadFrm window(internet, mode, remotePath, owner);
+UpLoadFrm* UpLoadFrm::Start(QWidget* owner, InternetSession& internet, Mode mode,
+                            const QString& remotePath, const QString& localPath,
+                            std::function<void(const QString& result)> done) {
+    auto* window = new UpLoadFrm(internet, mode, remotePath, owner);
+    window->setAttribute(Qt::WA_DeleteOnClose);
     if (!localPath.isEmpty())
-        window.SetLocalPath(localPath);
-    window.exec();
-    return window.Result();
+        window->SetLocalPath(localPath);
+    connect(window, &QDialog::finished, owner,
+            [window, done = std::move(done)] { done(window->Result()); });
+    window->open();
+    return window;
 }
 
 void UpLoadFrm::showEvent(QShowEvent* event) {

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -33,9 +34,11 @@ public:
     void SetLocalPath(const QString& path) { m_localPath = path; }
     QString Result() const { return m_result; }
 
-    // Shows the window modally over `owner` and returns its result.
-    static QString Transfer(QWidget* owner, InternetSession& internet, Mode mode,
-                            const QString& remotePath, const QString& localPath = {});
+    // Opens the window modally over `owner` and returns at once; `done` gets the result once
+    // the window has closed (not when `owner` went first). The window deletes itself.
+    static UpLoadFrm* Start(QWidget* owner, InternetSession& internet, Mode mode,
+                            const QString& remotePath, const QString& localPath,
+                            std::function<void(const QString& result)> done);
 
 protected:
     void showEvent(QShowEvent* event) override;
