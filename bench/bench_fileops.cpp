@@ -6,6 +6,7 @@
 //     "du -s" of the same tree, on vsftpd and on pyftpdlib answering every command 10 ms late.
 // Needs root (vsftpd runs as a system user).
 // Run: build/.../bench/bench_fileops
+#include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpConnection.h"
@@ -22,23 +23,10 @@
 #include <curl/curl.h>
 
 using namespace kestrane;
+using bench::Median;
+using bench::TimeProcess;
 
 namespace {
-
-qint64 Median(QList<qint64> values) {
-    std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values[values.size() / 2];
-}
-
-qint64 TimeProcess(const QString& program, const QStringList& arguments) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
-        return -1;
-    return clock.elapsed();
-}
 
 // Runs a job on a connection of its own and waits for its end.
 qint64 TimeJob(const TestFtpServer& server, FtpJob& job) {

@@ -4,6 +4,7 @@
 // figures; (c) 100 files of 4 KiB to pyftpdlib answering every command 10 ms late (a distant
 // server), compared with lftp's mput. Needs root (vsftpd runs as a system user).
 // Run: build/.../bench/bench_upload [rounds] [a|b|c]   (a, b or c: that case only)
+#include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
@@ -21,13 +22,10 @@
 #include <curl/curl.h>
 
 using namespace kestrane;
+using bench::Median;
+using bench::TimeProcess;
 
 namespace {
-
-qint64 Median(QList<qint64> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // lftp's mput; with `safe`, lftp too sends each file under a temporary name and renames it, as
 // Kestrane always does.
@@ -44,16 +42,6 @@ qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QSt
                     .arg(folder, files, safe ? QStringLiteral("yes") : QStringLiteral("no")),
                 server.Host()});
     if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
-        return -1;
-    return clock.elapsed();
-}
-
-qint64 TimeProcess(const QString& program, const QStringList& arguments) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     return clock.elapsed();
 }

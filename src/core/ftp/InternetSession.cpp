@@ -62,17 +62,26 @@ FileInfoJob* InternetSession::FileSize(const QString& path, QObject* owner) {
 }
 
 FtpTask* InternetSession::ReceiveFile(const QString& remotePath, const QString& localPath,
-                                      QObject* owner) {
+                                      QObject* owner, FtpSession::LocalCopy kind) {
     return LaunchTask(
-        [remotePath, localPath](FtpSession& session, const FtpSession::ProgressFn& progress) {
-            return session.DownloadToFile(remotePath, localPath, progress);
+        [remotePath, localPath, kind](FtpSession& session, const FtpSession::ProgressFn& progress) {
+            if (const FtpResult login = session.Connect(); !login.Ok())
+                return login;
+            return session.DownloadToFile(remotePath, localPath, progress, kind);
         },
         owner);
 }
 
 FtpTask* InternetSession::SendFile(const QString& localPath, const QString& remotePath,
                                    QObject* owner) {
-    return LaunchTask(FtpTasks::Send(localPath, remotePath), owner);
+    return LaunchTask(
+        [send = FtpTasks::Send(localPath, remotePath)](FtpSession& session,
+                                                       const FtpSession::ProgressFn& progress) {
+            if (const FtpResult login = session.Connect(); !login.Ok())
+                return login;
+            return send(session, progress);
+        },
+        owner);
 }
 
 ReadFileJob* InternetSession::ReadFile(const QString& remotePath, QObject* owner) {

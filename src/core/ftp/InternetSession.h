@@ -35,7 +35,10 @@ public:
     FtpTask* ChangeFolder(const QString& path, QObject* owner);
     ListJob* ListFolder(const QString& folder, QObject* owner);
     FileInfoJob* FileSize(const QString& path, QObject* owner);
-    FtpTask* ReceiveFile(const QString& remotePath, const QString& localPath, QObject* owner);
+    // Single-file transfers; each first checks the connection and logs in again when it dropped
+    // (the user may have left the browser alone for a while).
+    FtpTask* ReceiveFile(const QString& remotePath, const QString& localPath, QObject* owner,
+                         FtpSession::LocalCopy kind = FtpSession::LocalCopy::Kept);
     FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
     ReadFileJob* ReadFile(const QString& remotePath, QObject* owner);
     FtpTask* WriteFile(const QString& remotePath, const QByteArray& contents, QObject* owner);

@@ -95,17 +95,8 @@ void TelechargeFrm::Download() {
          {static_cast<QWidget*>(m_ui->Bouton0), static_cast<QWidget*>(m_ui->Bouton2),
           static_cast<QWidget*>(m_ui->Bouton3), static_cast<QWidget*>(m_ui->DestinationTxt)})
         control->setEnabled(false);
-    m_rows->Start(true);
-    const QString remote = m_remotePath;
-    m_job = m_internet.LaunchTask(
-        [remote, destination](FtpSession& session, const FtpSession::ProgressFn& progress) {
-            if (const FtpResult login = session.Connect(); !login.Ok())
-                return login;
-            return session.DownloadToFile(remote, destination, progress);
-        },
-        this);
-    connect(m_job, &FtpJob::progress, this,
-            [this](const TransferProgress& progress) { m_rows->Show(progress); });
+    m_job = m_internet.ReceiveFile(m_remotePath, destination, this);
+    m_rows->Follow(m_job, true);
     connect(m_job, &FtpJob::finished, this, &TelechargeFrm::Finished);
 }
 

@@ -1,6 +1,6 @@
 #include "transfer/TransferRows.h"
 
-#include "ftp/FtpSession.h"
+#include "ftp/FtpJob.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -15,6 +15,12 @@ void TransferRows::Start(bool notYetKnown) {
     m_remaining->setText(unknown);
     m_rate->setText(unknown);
     m_bar->setValue(0);
+}
+
+void TransferRows::Follow(FtpJob* job, bool notYetKnown) {
+    Start(notYetKnown);
+    QObject::connect(job, &FtpJob::progress, m_bar,
+                     [this](const TransferProgress& progress) { Show(progress); });
 }
 
 void TransferRows::Show(const TransferProgress& progress) {

@@ -58,21 +58,11 @@ void UpLoadFrm::Begin() {
     if (m_localPath.isEmpty())
         m_localPath = WorkingCopyPath(m_remotePath);
     const bool send = m_mode == Mode::Send;
-    m_rows->Start(!send);
-    const QString local = m_localPath;
-    const QString remote = m_remotePath;
-    m_job = m_internet.LaunchTask(
-        [send, local, remote](FtpSession& session, const FtpSession::ProgressFn& progress) {
-            // The connection may have dropped while the user looked elsewhere.
-            if (const FtpResult login = session.Connect(); !login.Ok())
-                return login;
-            return send ? session.Upload(local, remote, progress)
-                        : session.DownloadToFile(remote, local, progress,
-                                                 FtpSession::LocalCopy::Scratch);
-        },
-        this);
-    connect(m_job, &FtpJob::progress, this,
-            [this](const TransferProgress& progress) { m_rows->Show(progress); });
+    // A working copy is scratch: its original stays on the server.
+    m_job = send ? m_internet.SendFile(m_localPath, m_remotePath, this)
+                 : m_internet.ReceiveFile(m_remotePath, m_localPath, this,
+                                          FtpSession::LocalCopy::Scratch);
+    m_rows->Follow(m_job, !send);
     connect(m_job, &FtpJob::finished, this, &UpLoadFrm::Finished);
 }
 
