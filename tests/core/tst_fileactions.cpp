@@ -51,10 +51,8 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QString, base);
         QFETCH(QStringList, names);
-        QStringList addresses;
-        for (const QString& name : names)
-            addresses << PublicAddress(u"http://exemple.fr"_s, RelativeFolder(folder, base), name);
-        const AddressCopy copy = AddressesToCopy(addresses);
+        const AddressCopy copy =
+            AddressesToCopy(u"http://exemple.fr"_s, RelativeFolder(folder, base), names);
         QFETCH(QString, clipboard);
         QFETCH(QString, shown);
         QCOMPARE(copy.clipboard, clipboard);
@@ -66,7 +64,16 @@ private slots:
             QVERIFY2(IsEditableText(QString::fromLatin1(name)), name);
         for (const char* name : {"page.doc", "image.png", "noextension", "a.html.zip"})
             QVERIFY2(!IsEditableText(QString::fromLatin1(name)), name);
-        QVERIFY(!HasPublicAddress(u"http://"_s) && !HasPublicAddress({}));
+        for (const char* address : {"", "http://", "http:/", "  http://  ", "https://"})
+            QVERIFY2(!HasPublicAddress(QString::fromLatin1(address)), address);
+        for (const char* address : {"http://exemple.fr", "www.exemple.fr", "https://a.b/c"})
+            QVERIFY2(HasPublicAddress(QString::fromLatin1(address)), address);
+        QCOMPARE(TidyPublicAddress(u" http:// "_s), u"http://"_s);
+        QCOMPARE(TidyPublicAddress(u"http://exemple.fr/"_s), u"http://exemple.fr"_s);
+        QCOMPARE(EncodedPublicAddress(u"http://e.fr"_s, u"/a b"_s, u"quoi?#100%.txt"_s),
+                 u"http://e.fr/a%20b/quoi%3F%23100%25.txt"_s);
+        QCOMPARE(EncodedPublicAddress(u"http://e.fr"_s, QString(), u"été.html"_s),
+                 u"http://e.fr/été.html"_s);
         QCOMPARE(SafeLocalName(u"..\\..\\x"_s), u".._.._x"_s);
         QCOMPARE(SafeLocalName(u".."_s), u"___"_s);
         QCOMPARE(SafeLocalName(u"."_s), u"__"_s);

@@ -255,6 +255,7 @@ private slots:
         auto site = StartSite();
         WriteBytes(site->Root() + u"/docs/a b.pdf"_s, "x");
         WriteBytes(site->Root() + u"/docs/c.txt"_s, "x");
+        WriteBytes(site->Root() + u"/pub/quoi?#1.txt"_s, "x");
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -278,9 +279,15 @@ private slots:
         QDesktopServices::setUrlHandler(u"http"_s, &catcher, "Open");
         SelectFiles(*browser, {u"a b.pdf"_s});
         Press(*browser, 10);
+        // A name holding "?" or "#" is still the file's name, not a query or a fragment.
+        ClickFolder(*browser, u"/Site/pub"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"quoi?#1.txt"_s});
+        Press(*browser, 10);
         QDesktopServices::unsetUrlHandler(u"http"_s);
-        QCOMPARE(catcher.urls.size(), 1);
-        QCOMPARE(catcher.urls.first().toString(), kPublic + u"/docs/a b.pdf"_s);
+        QCOMPARE(catcher.urls.size(), 2);
+        QCOMPARE(catcher.urls[0].toEncoded(), kPublic.toLatin1() + "/docs/a%20b.pdf");
+        QCOMPARE(catcher.urls[1].toEncoded(), kPublic.toLatin1() + "/pub/quoi%3F%231.txt");
     }
 
     // Untouched, the file goes back byte for byte; changed, in its own encoding and line ends.
@@ -385,6 +392,8 @@ private slots:
         MessageBoxHook messages;
         TelechargeFrm window(*site->internet, stop ? u"/docs/gros.bin"_s : u"/docs/absent.bin"_s);
         window.show();
+        // What it proposes is in a folder that exists.
+        QVERIFY(QFileInfo(QFileInfo(window.Destination()).path()).isDir());
         window.SetDestination(existing);
         QTest::mouseClick(window.findChild<QPushButton*>(u"Bouton0"_s), Qt::LeftButton);
         QCOMPARE(MessageTexts(messages).value(0),
@@ -406,6 +415,7 @@ private slots:
             QVERIFY(MessageTexts(messages)[1].startsWith(
                 u"Erreur pendant le téléchargement du fichier !"_s));
             QCOMPARE(window.findChild<QPushButton*>(u"Bouton0"_s)->text(), u"&Fermer  "_s);
+            QCOMPARE(window.findChild<QLabel*>(u"ProgressLbl0"_s)->text(), u"Échec du transfert"_s);
             QVERIFY(!window.findChild<QPushButton*>(u"Bouton1"_s)->isVisible());
         }
         QCOMPARE(FileBytes(existing), "mon fichier");
@@ -434,6 +444,20 @@ private slots:
         QCOMPARE(MessageTexts(messages),
                  QStringList{u"Voulez-vous générer une page d'index (index.html) pour ce "
                              "dossier ?"_s});
+    }
+
+    // A server gone while the browser is open is told, not shown as an empty folder.
+    void unreachableServerIsTold() {
+        auto site = StartSite();
+        WriteBytes(site->Root() + u"/docs/a.txt"_s, "x");
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        site->server.Stop();
+        ClickFolder(*browser, u"/Site"_s);
+        QVERIFY(QTest::qWaitFor([&] { return !messages.Messages().isEmpty(); }, 10000));
+        QVERIFY(
+            MessageTexts(messages)[0].startsWith(u"Les fichiers du dossier n'ont pu être lus"_s));
     }
 
     void defineSubdomain() {

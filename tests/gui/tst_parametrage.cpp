@@ -131,6 +131,11 @@ private slots:
         QCOMPARE(address->text(), u"  http://example.fr/  "_s);
         Tab();
         QCOMPARE(address->text(), u"http://example.fr"_s);
+        // The bare scheme offered for an empty address stays whole.
+        address->setFocus();
+        address->setText(u"http://"_s);
+        Tab();
+        QCOMPARE(address->text(), u"http://"_s);
     }
 
     // Balloon help stays with its field until the focus moves on, with the information icon.

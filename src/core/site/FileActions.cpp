@@ -4,6 +4,7 @@
 #include "site/FileRows.h"
 
 #include <QDir>
+#include <QUrl>
 
 namespace kestrane {
 
@@ -14,7 +15,15 @@ bool IsEditableText(const QString& name) {
 }
 
 bool HasPublicAddress(const QString& publique) {
-    return !publique.isEmpty() && publique != QLatin1String("http://");
+    const QString address = publique.trimmed();
+    return !address.isEmpty() && !QUrl::fromUserInput(address).host().isEmpty();
+}
+
+QString TidyPublicAddress(const QString& typed) {
+    const QString address = typed.trimmed();
+    if (!address.endsWith(QLatin1Char('/')) || address.endsWith(QLatin1String("://")))
+        return address;
+    return address.chopped(1);
 }
 
 QString RelativeFolder(const QString& folder, const QString& basePath) {
@@ -25,10 +34,29 @@ QString PublicAddress(const QString& publique, const QString& relativeFolder, co
     return publique + relativeFolder + QLatin1Char('/') + name;
 }
 
-AddressCopy AddressesToCopy(const QStringList& addresses) {
+QString EncodedPublicAddress(const QString& publique, const QString& relativeFolder,
+                             const QString& name) {
+    QString path;
+    for (const QChar c : relativeFolder + QLatin1Char('/') + name) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('?') || c == QLatin1Char('#') ||
+            c == QLatin1Char('%') || c.unicode() < 0x20)
+            path += QStringLiteral("%%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            path += c;
+    }
+    return publique + path;
+}
+
+AddressCopy AddressesToCopy(const QString& publique, const QString& relativeFolder,
+                            const QStringList& names) {
+    QStringList addresses;
+    QStringList encoded;
+    for (const QString& name : names) {
+        addresses.append(PublicAddress(publique, relativeFolder, name));
+        encoded.append(EncodedPublicAddress(publique, relativeFolder, name));
+    }
     AddressCopy copy;
-    copy.clipboard = addresses.join(QLatin1String("\r\n"));
-    copy.clipboard.replace(QLatin1Char(' '), QLatin1String("%20"));
+    copy.clipboard = encoded.join(QLatin1String("\r\n"));
     for (qsizetype i = 0; i < addresses.size() && i < 9; ++i)
         copy.shown += QLatin1Char('\n') + addresses[i];
     if (addresses.size() >= 10)

@@ -4,6 +4,7 @@
 #include "profiles/TestConnect.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
+#include "site/FileActions.h"
 #include "site/StatSite.h"
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
@@ -199,7 +200,8 @@ void Parametrage::FieldLeft(QWidget* field) {
             m_heldPassword = m_ui->Txt2->text();
         InitPWTxt();
     } else if (field == m_ui->Txt4) {
-        m_ui->Txt4->setText(StripTrailing(m_ui->Txt4->text(), QLatin1Char('/')));
+        // One final "/" goes; a bare "http://" stays as it is.
+        m_ui->Txt4->setText(TidyPublicAddress(m_ui->Txt4->text()));
     }
     TestBoutonConnexion();
 }

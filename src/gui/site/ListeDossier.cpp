@@ -363,9 +363,16 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
     job->deleteLater();
     m_listJob = nullptr;
     double total = 0;
-    // A folder that cannot be listed shows as empty.
+    // A folder that cannot be listed shows as empty; a server that cannot be reached is told,
+    // lest the empty list be taken for the folder's contents.
     m_fileModel->SetRows(job->Result().Ok() ? FileRowsOf(job->Contents(), m_filter, &total)
                                             : QList<FileRow>());
+    if (!job->Result().Ok() && !job->ConnectedAfter() && !job->IsCancelled()) {
+        CenteredMessageBox(this,
+                           QStringLiteral("Les fichiers du dossier n'ont pu être lus :\n\n") +
+                               job->Result().message,
+                           MsgStyle::kExclamation, windowTitle());
+    }
     m_ui->ListFich->clearSelection();
     // Sizes of several Go need more room than the designed column.
     QHeaderView* header = m_ui->ListFich->header();

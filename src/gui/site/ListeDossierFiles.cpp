@@ -42,6 +42,8 @@ const QString kNoneSelected = QStringLiteral("Vous n'avez sélectionné aucun fi
 const QString kCannotRename = QStringLiteral(
     "Impossible de renommer ce fichier, il doit déjà exister ou le nom est incorrect !");
 const QString kStandardSection = QStringLiteral("Profil standard");
+const QString kNoPublicAddress = QStringLiteral(
+    "Vous n'avez pas précisé \"Adresse publique du serveur\" dans le profil de connexion !");
 
 // "le fichier sélectionné" or "les 3 fichiers sélectionnés".
 QString WhatIsSelected(qsizetype count) {
@@ -222,11 +224,12 @@ void ListeDossier::CopyPublicAddresses() {
                            MsgStyle::kInformation, kCopyTitle);
         return;
     }
-    const QString relative = RelativeFolder(m_dossier, m_base.BasePath());
-    QStringList addresses;
-    for (const QString& name : names)
-        addresses.append(PublicAddress(m_context.profile.publicAddress, relative, name));
-    const AddressCopy copy = AddressesToCopy(addresses);
+    if (!HasPublicAddress(m_context.profile.publicAddress)) {
+        CenteredMessageBox(this, kNoPublicAddress, MsgStyle::kInformation, kCopyTitle);
+        return;
+    }
+    const AddressCopy copy = AddressesToCopy(m_context.profile.publicAddress,
+                                             RelativeFolder(m_dossier, m_base.BasePath()), names);
     QGuiApplication::clipboard()->clear();
     QGuiApplication::clipboard()->setText(copy.clipboard);
     CenteredMessageBox(this,
@@ -243,16 +246,12 @@ void ListeDossier::PublicDownload() {
         return;
     const QString& publique = m_context.profile.publicAddress;
     if (!HasPublicAddress(publique)) {
-        CenteredMessageBox(this,
-                           QStringLiteral("Vous n'avez pas précisé \"Adresse publique du serveur\" "
-                                          "dans le profil de connexion !"),
-                           MsgStyle::kInformation, kPublicTitle);
+        CenteredMessageBox(this, kNoPublicAddress, MsgStyle::kInformation, kPublicTitle);
         return;
     }
-    const QString relative = RelativeFolder(m_dossier, m_base.BasePath());
-    const QString folder = relative.isEmpty() ? QStringLiteral("/") : relative + QLatin1Char('/');
     // The desktop's web browser fetches it, as any visitor would.
-    OpenDocument(publique + folder + m_fileModel->Rows().at(row).name);
+    OpenDocument(EncodedPublicAddress(publique, RelativeFolder(m_dossier, m_base.BasePath()),
+                                      m_fileModel->Rows().at(row).name));
 }
 
 void ListeDossier::DownloadFile() {

@@ -74,6 +74,8 @@ void TelechargeFrm::showEvent(QShowEvent* event) {
     QString folder = ReadSetting(kSection, kFolder);
     if (folder.isEmpty())
         folder = DocumentsFolder();
+    if (!QFileInfo(folder).isDir()) // gone, or no documents folder on this desktop
+        folder = QDir::homePath();
     if (Destination().isEmpty())
         SetDestination(
             QDir(folder).filePath(SafeLocalName(LastComponent(m_remotePath, QLatin1Char('/')))));
@@ -109,6 +111,7 @@ void TelechargeFrm::Finished() {
         return;
     }
     if (!job->Result().Ok()) {
+        m_rows->ShowFailure();
         CenteredMessageBox(this,
                            QStringLiteral("Erreur pendant le téléchargement du fichier !\n\n") +
                                job->Result().message,

@@ -23,6 +23,13 @@ void TransferRows::Follow(FtpJob* job, bool notYetKnown) {
                      [this](const TransferProgress& progress) { Show(progress); });
 }
 
+void TransferRows::ShowFailure() {
+    m_done->setText(QStringLiteral("Échec du transfert"));
+    m_remaining->clear();
+    m_rate->clear();
+    m_bar->setValue(0);
+}
+
 void TransferRows::Show(const TransferProgress& progress) {
     const qint64 total = progress.fileSize > 0 ? progress.fileSize : -1;
     if (total != m_total) {

@@ -25,6 +25,8 @@ public:
     // Starts the rows and shows the job's progress as it comes.
     void Follow(FtpJob* job, bool notYetKnown);
     void Show(const TransferProgress& progress);
+    // The transfer failed: nothing may look complete.
+    void ShowFailure();
 
 private:
     QLabel* m_done;

@@ -79,6 +79,7 @@ void UpLoadFrm::Finished() {
         accept();
         return;
     }
+    m_rows->ShowFailure();
     const QString text = m_mode == Mode::Send
                              ? QStringLiteral("Erreur pendant l'envoi du fichier !")
                              : QStringLiteral("Erreur pendant la réception du fichier !");
