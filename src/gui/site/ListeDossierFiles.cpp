@@ -82,6 +82,7 @@ QString ListeDossier::RemotePathOf(const QString& name) const {
 void ListeDossier::RunFileChange(std::function<FtpResult(FtpSession&)> work,
                                  std::function<void(const FtpResult&)> done) {
     m_changing = true;
+    setCursor(Qt::WaitCursor); // until the list is filled again
     FtpTask* job = m_control.LaunchTask(
         [work = std::move(work)](FtpSession& session, const FtpSession::ProgressFn&) {
             return work(session);
@@ -195,14 +196,21 @@ void ListeDossier::MoveFiles() {
     const QString folder = m_dossier;
     auto moved = std::make_shared<QList<bool>>();
     RunFileChange(
-        [folder, destination, names, moved](FtpSession& session) {
+        [this, folder, destination, names, moved](FtpSession& session) {
             for (const QString& name : names) {
                 if (session.CancelRequested())
                     break;
-                moved->append(session
-                                  .MoveFile(folder + QLatin1Char('/') + name,
-                                            destination + QLatin1Char('/') + name)
-                                  .Ok());
+                const QString source = folder + QLatin1Char('/') + name;
+                const QString target = destination + QLatin1Char('/') + name;
+                // The window outlives the job (closing it stops the job first).
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, source, target] {
+                        ShowStatus(kMoveTitle + QStringLiteral(" ... ") + source +
+                                   QStringLiteral(" -> ") + target);
+                    },
+                    Qt::QueuedConnection);
+                moved->append(session.MoveFile(source, target).Ok());
             }
             return FtpResult{};
         },
