@@ -142,19 +142,33 @@ private slots:
         window.SetIdle(true);
     }
 
-    // Commands whose windows are not built yet are disabled, and a menu item follows its
-    // button.
+    // Without a memorised folder tree there is no destination to choose from, and a menu item
+    // follows its button; "&Mettre à jour Kestrane..." is offered only once an update is
+    // announced, "&Tester la disponibilité..." otherwise.
     void commandsThatCannotRunAreDisabled() {
+        {
+            EnvoiFrm window;
+            QVERIFY(!window.findChild<QToolButton*>(u"Bouton14"_s)->isEnabled());
+            for (const char* name : {"MenuA6", "MenuC5"})
+                QVERIFY2(!window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+            for (const char* name : {"Bouton2", "Bouton3", "Bouton12"})
+                QVERIFY2(window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
+            for (const char* name : {"MenuF0", "MenuP0", "MenuC0", "MenuC2", "MenuC3", "MenuA0",
+                                     "MenuA2", "MenuA4", "MenuA5"})
+                QVERIFY2(window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        }
+        WriteSetting(u"Profil standard"_s, u"LastMajVer"_s, u"9.9.9"_s);
+        WriteSetting(u"Profil standard"_s, u"LastMajDate"_s, u"06/12/2026"_s);
         EnvoiFrm window;
-        // Without a memorised folder tree there is no destination to choose from.
-        for (const char* name : {"Bouton3", "Bouton14"})
-            QVERIFY2(!window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
-        for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6", "MenuC5"})
-            QVERIFY2(!window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
-        for (const char* name : {"Bouton2", "Bouton12"})
-            QVERIFY2(window.findChild<QToolButton*>(QLatin1String(name))->isEnabled(), name);
-        for (const char* name : {"MenuF0", "MenuP0", "MenuC0", "MenuC2", "MenuC3", "MenuA2"})
-            QVERIFY2(window.findChild<QAction*>(QLatin1String(name))->isEnabled(), name);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* picture = window.findChild<QLabel*>(u"MajImg"_s);
+        QTRY_VERIFY(picture->isVisible());
+        QCOMPARE(picture->toolTip(), u"Version Disponible : 9.9.9 du 06/12/2026"_s);
+        QVERIFY(window.findChild<QAction*>(u"MenuA6"_s)->isEnabled());
+        QVERIFY(!window.findChild<QAction*>(u"MenuA5"_s)->isEnabled());
+        WriteSetting(u"Profil standard"_s, u"LastMajVer"_s, QString());
+        WriteSetting(u"Profil standard"_s, u"LastMajDate"_s, QString());
     }
 
     // While a file given to the window waits for its size, the main button already offers

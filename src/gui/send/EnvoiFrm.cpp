@@ -5,6 +5,7 @@
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "settings/WindowPlacement.h"
+#include "ui/ClickFilter.h"
 #include "ui/Icons.h"
 #include "ui_EnvoiFrm.h"
 
@@ -111,7 +112,8 @@ void EnvoiFrm::ConnectCommands() {
     connect(m_ui->Bouton0, &QPushButton::clicked, this, &EnvoiFrm::MainButtonClicked);
     onClick(1, &EnvoiFrm::EditProfile);
     onClick(2, browse(true));
-    onClick(3, [] {}); // about window
+    onClick(3, &EnvoiFrm::ShowAbout);
+    WhenClicked(m_ui->MajImg, [this] { ShowUpdateWindow(); });
     onClick(4, &EnvoiFrm::RenameProfile);
     onClick(5, &EnvoiFrm::DeleteProfile);
     onClick(6, &EnvoiFrm::AddProfile);
@@ -140,6 +142,10 @@ void EnvoiFrm::ConnectCommands() {
     onMenu("MenuC3", browse(false));
     onMenu("MenuC5", chooseDestination);
     onMenu("MenuA2", &EnvoiFrm::ShowJournal);
+    onMenu("MenuA0", &EnvoiFrm::ShowAbout);
+    onMenu("MenuA4", &EnvoiFrm::ShowHistory);
+    onMenu("MenuA5", [this] { CheckForUpdate(true); });
+    onMenu("MenuA6", &EnvoiFrm::ShowUpdateWindow);
 
     connect(m_ui->ListFtp, &SendListView::pathsDropped, this, &EnvoiFrm::AddDroppedPaths);
     connect(m_ui->ListFtp, &SendListView::listMenuRequested, this, [this](const QPoint& at) {

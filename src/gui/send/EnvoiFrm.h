@@ -5,9 +5,11 @@
 #include "send/UploadJob.h"
 #include "settings/Options.h"
 #include "ui/ProgressBar.h"
+#include "update/UpdateCheck.h"
 
 #include <QMainWindow>
 #include <QMap>
+#include <QPointer>
 #include <QTimer>
 #include <memory>
 
@@ -110,6 +112,15 @@ public:
     // All commands off while the site is reached and browsed, then back as the idle window has
     // them.
     void EnableCommands(bool on);
+    // Asks the update server whether another version is published (on a thread of its own;
+    // the window stays usable). Forced: from the help menu, which is told the outcome.
+    void CheckForUpdate(bool forced);
+    bool CheckingForUpdate() const { return m_updateCheck != nullptr; }
+    // The update picture, from the values of the last successful check.
+    void ShowUpdateIndicator();
+    void ShowUpdateWindow();
+    void ShowHistory();
+    void ShowAbout();
 
     SendState GetSendState() const { return m_sendState; }
     void SetSendState(SendState state) { m_sendState = state; }
@@ -127,7 +138,6 @@ private:
 
     QSize FittedSize(int designedHeight);
     void FirstActivation();
-    void DisableCommandsNotBuilt();
     void ShowBrowser(const ConnectionProfile& profile);
     void WatchSettingsWrites();
     void SendFiles();
@@ -157,7 +167,8 @@ private:
     std::unique_ptr<InternetSession> m_internet;
     bool m_browsing = false;
     std::unique_ptr<UploadJob> m_job; // the run in progress
-    QString m_runWord;                // "du fichier" or "des fichiers", for its status texts
+    QPointer<UpdateCheckJob> m_updateCheck;
+    QString m_runWord; // "du fichier" or "des fichiers", for its status texts
     qint64 m_measuredRate = 0;
     bool m_closeAfterRun = false;
     bool m_shutDown = false;

@@ -215,6 +215,7 @@ void EnvoiFrm::SetIdle(bool idle) {
         action->setEnabled(idle);
     if (idle) {
         UpdateListMenu();
+        m_actions[QStringLiteral("MenuA5")]->setEnabled(!m_ui->MajImg->isVisible());
         m_actions[QStringLiteral("MenuA6")]->setEnabled(m_ui->MajImg->isVisible());
     }
     m_ui->ProfilCb->setEnabled(idle);
@@ -225,7 +226,6 @@ void EnvoiFrm::SetIdle(bool idle) {
     m_buttons[14]->setEnabled(idle && SiteCacheExists());
     // A menu item does what its button does, only when its button may.
     m_actions[QStringLiteral("MenuC5")]->setEnabled(m_buttons[14]->isEnabled());
-    DisableCommandsNotBuilt();
 
     if (!idle) {
         m_ui->Bouton0->setFocus(); // the other commands are disabled
@@ -257,13 +257,6 @@ void EnvoiFrm::SetIdle(bool idle) {
         EnableCommands(false); // the site is being reached: nothing else meanwhile
 }
 
-// The commands whose windows are not built yet stay disabled rather than do nothing.
-void EnvoiFrm::DisableCommandsNotBuilt() {
-    m_buttons[3]->setEnabled(false);
-    for (const char* name : {"MenuA0", "MenuA4", "MenuA5", "MenuA6"})
-        m_actions[QLatin1String(name)]->setEnabled(false);
-}
-
 void EnvoiFrm::MainButtonClicked() {
     if (Sending()) {
         CancelSend();
@@ -293,6 +286,7 @@ void EnvoiFrm::showEvent(QShowEvent* event) {
 
 void EnvoiFrm::FirstActivation() {
     KeepInWorkArea(this);
+    ShowUpdateIndicator(); // what the last check announced, before any network
     if (const QString problem = SettingsReadProblem(); !problem.isEmpty()) {
         CenteredMessageBox(this,
                            problem + QStringLiteral("\n\nKestrane démarre avec les réglages par "
@@ -316,6 +310,12 @@ void EnvoiFrm::FirstActivation() {
         m_sendState = SendState::Empty;
         SetIdle(true);
     }
+    // At most one unasked check every 14 days, in the background.
+    if (isVisible() && !UpdateServerBase().isEmpty() &&
+        StartupCheckDue(
+            ReadSetting(QStringLiteral("Profil standard"), QStringLiteral("GetMajDate")),
+            QDate::currentDate()))
+        CheckForUpdate(false);
 }
 
 void EnvoiFrm::closeEvent(QCloseEvent* event) {

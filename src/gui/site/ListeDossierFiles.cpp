@@ -375,7 +375,7 @@ void ListeDossier::MakeIndexPage() {
     input.publique = m_context.profile.publicAddress;
     input.fullAddress = m_context.profile.fullPaths;
     input.imageBase = ReadSetting(kStandardSection, QStringLiteral("IndexImageBase"));
-    input.creditAddress = ReadSetting(kStandardSection, QStringLiteral("IndexCreditAddress"));
+    input.creditAddress = ReadSetting(kStandardSection, QStringLiteral("ProgramWebAddress"));
     QString error;
     const QString page = WriteIndexPage(input, &error);
     ShowStatus(QString());
