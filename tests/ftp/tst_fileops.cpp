@@ -1,6 +1,7 @@
 // File operations of the browser on real servers: moving a file onto one already there never
 // loses either, whatever the server refuses; the statistics walk counts exactly and stops at
 // once when cancelled.
+#include "FileBytes.h"
 #include "TestFtpServer.h"
 #include "ftp/FtpConnection.h"
 #include "site/SiteStatistics.h"
@@ -10,22 +11,6 @@
 
 using namespace kestrane;
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void Write(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
-
-} // namespace
 
 class TestFileOps : public QObject {
     Q_OBJECT
@@ -51,19 +36,19 @@ private slots:
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         const QString root = server.RootPath();
-        Write(root + u"/a/new.txt"_s, "new version");
-        Write(root + u"/b/new.txt"_s, "old version");
+        QVERIFY(WriteFileBytes(root + u"/a/new.txt"_s, "new version"));
+        QVERIFY(WriteFileBytes(root + u"/b/new.txt"_s, "old version"));
 
         FtpSession session(server.Settings());
         const FtpResult result = session.MoveFile(u"/a/new.txt"_s, u"/b/new.txt"_s);
         QCOMPARE(result.Ok(), moved);
         if (moved) {
-            QCOMPARE(Read(root + u"/b/new.txt"_s), "new version");
+            QCOMPARE(FileBytes(root + u"/b/new.txt"_s), "new version");
             QVERIFY(!QFile::exists(root + u"/a/new.txt"_s));
         } else {
             QVERIFY(!result.message.isEmpty());
-            QCOMPARE(Read(root + u"/b/new.txt"_s), "old version");
-            QCOMPARE(Read(root + u"/a/new.txt"_s), "new version");
+            QCOMPARE(FileBytes(root + u"/b/new.txt"_s), "old version");
+            QCOMPARE(FileBytes(root + u"/a/new.txt"_s), "new version");
         }
         QCOMPARE(QDir(root + u"/b"_s).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"new.txt"_s});
@@ -89,10 +74,10 @@ private slots:
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         const QString root = server.RootPath();
-        Write(root + u"/top.txt"_s, QByteArray(10, 'x'));
-        Write(root + u"/www/index.html"_s, QByteArray(100, 'x'));
-        Write(root + u"/www/img/a.png"_s, QByteArray(1000, 'x'));
-        Write(root + u"/www/img/b.png"_s, QByteArray(2000, 'x'));
+        QVERIFY(WriteFileBytes(root + u"/top.txt"_s, QByteArray(10, 'x')));
+        QVERIFY(WriteFileBytes(root + u"/www/index.html"_s, QByteArray(100, 'x')));
+        QVERIFY(WriteFileBytes(root + u"/www/img/a.png"_s, QByteArray(1000, 'x')));
+        QVERIFY(WriteFileBytes(root + u"/www/img/b.png"_s, QByteArray(2000, 'x')));
         QVERIFY(QDir().mkpath(root + u"/www/vide/plus bas"_s));
         // A sparse file of 3 GiB: the total goes beyond 32 bits.
         QFile big(root + u"/www/img/gros.bin"_s);

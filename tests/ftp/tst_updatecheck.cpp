@@ -1,6 +1,7 @@
 // The update check against a local HTTP server: the description's six lines, the history
 // fetched only for another version and replaced only when whole, a server down, a short or
 // junk description; the values stored in order; the start-up schedule.
+#include "FileBytes.h"
 #include "TestDataFolder.h"
 #include "TestHttpServer.h"
 #include "update/UpdateCheck.h"
@@ -13,18 +14,6 @@ using namespace kestrane;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 QByteArray Description(const QString& version) {
     return "Kestrane\r\n" + version.toUtf8() +
@@ -140,9 +129,10 @@ private slots:
         TestHttpServer server(cut ? u"Kestrane_Update.rtf"_s : QString());
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        WriteBytes(server.RootPath() + u"/UpDate/Kestrane.log"_s, description);
-        WriteBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s, "{\\rtf1 nouveau}");
-        WriteBytes(UpdateHistoryPath(), "ancien");
+        QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane.log"_s, description));
+        QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s,
+                               "{\\rtf1 nouveau}"));
+        QVERIFY(WriteFileBytes(UpdateHistoryPath(), "ancien"));
         auto job = Check(server.BaseUrl());
         QCOMPARE(job->Info().has_value(), announced);
         QCOMPARE(job->Error().isEmpty(), announced);
@@ -157,7 +147,7 @@ private slots:
         QVERIFY2(server.Start(&error), qPrintable(error));
         const QString base = server.BaseUrl();
         server.Stop();
-        WriteBytes(UpdateHistoryPath(), "ancien");
+        QVERIFY(WriteFileBytes(UpdateHistoryPath(), "ancien"));
         auto job = Check(base);
         QVERIFY(!job->Info());
         QVERIFY(!job->Error().isEmpty());

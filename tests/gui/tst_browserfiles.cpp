@@ -4,6 +4,7 @@
 // stopped over an existing file, the index page published, the subdomain defined and the
 // statistics window.
 #include "BrowserDriving.h"
+#include "FileBytes.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
 #include "ftp/FtpControl.h"
@@ -40,13 +41,6 @@ struct Site {
     std::unique_ptr<FtpControl> control;
     QString Root() const { return server.RootPath(); }
 };
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Selects the rows of these names with Ctrl-clicks, as a person picks several files.
 void SelectFiles(QDialog& window, const QStringList& names) {
@@ -152,7 +146,7 @@ private slots:
     void deleteThreeFilesWithTheSecondRefused() {
         auto site = StartSite({u"--refuse-delete"_s, u"b.txt"_s});
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
-            WriteBytes(site->Root() + u"/docs/"_s + QLatin1String(name), "x");
+            QVERIFY(WriteFileBytes(site->Root() + u"/docs/"_s + QLatin1String(name), "x"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -182,8 +176,8 @@ private slots:
         QFETCH(QString, newName);
         QFETCH(bool, renamed);
         auto site = StartSite(options);
-        WriteBytes(site->Root() + u"/docs/a.txt"_s, "a");
-        WriteBytes(site->Root() + u"/docs/b.txt"_s, "b");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, "a"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/b.txt"_s, "b"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -222,9 +216,9 @@ private slots:
         QFETCH(QString, destination);
         QFETCH(bool, moved);
         auto site = StartSite(options);
-        WriteBytes(site->Root() + u"/docs/a.txt"_s, "new");
-        WriteBytes(site->Root() + u"/docs/b.txt"_s, "b");
-        WriteBytes(site->Root() + u"/dest/a.txt"_s, "old");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, "new"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/b.txt"_s, "b"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/dest/a.txt"_s, "old"));
         const QString target = site->Root() + destination.mid(5) + u"/a.txt"_s;
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
@@ -253,9 +247,9 @@ private slots:
 
     void copyAddressesAndPublicDownload() {
         auto site = StartSite();
-        WriteBytes(site->Root() + u"/docs/a b.pdf"_s, "x");
-        WriteBytes(site->Root() + u"/docs/c.txt"_s, "x");
-        WriteBytes(site->Root() + u"/pub/quoi?#1.txt"_s, "x");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/a b.pdf"_s, "x"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/c.txt"_s, "x"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/pub/quoi?#1.txt"_s, "x"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -304,7 +298,7 @@ private slots:
         QFETCH(QByteArray, changed);
         auto site = StartSite();
         const QString remote = site->Root() + u"/docs/page.html"_s;
-        WriteBytes(remote, bytes);
+        QVERIFY(WriteFileBytes(remote, bytes));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -336,7 +330,7 @@ private slots:
     // When the file cannot go back, the editor stays open with the text typed.
     void failedSendBackKeepsTheEditorOpen() {
         auto site = StartSite({u"--perm"_s, u"elr"_s});
-        WriteBytes(site->Root() + u"/docs/page.html"_s, "texte\n");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/page.html"_s, "texte\n"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -388,7 +382,7 @@ private slots:
         big.close();
         QTemporaryDir local;
         const QString existing = local.filePath(u"gros.bin"_s);
-        WriteBytes(existing, "mon fichier");
+        QVERIFY(WriteFileBytes(existing, "mon fichier"));
         MessageBoxHook messages;
         TelechargeFrm window(*site->internet, stop ? u"/docs/gros.bin"_s : u"/docs/absent.bin"_s);
         window.show();
@@ -426,9 +420,9 @@ private slots:
     // The page replaces the folder's index.html on the server, names shown as text.
     void indexPagePublished() {
         auto site = StartSite();
-        WriteBytes(site->Root() + u"/docs/index.html"_s, "ancienne page");
-        WriteBytes(site->Root() + u"/docs/<script>.txt"_s, "x");
-        WriteBytes(site->Root() + u"/docs/Index_Logo.JPG"_s, "x");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/index.html"_s, "ancienne page"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/<script>.txt"_s, "x"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/Index_Logo.JPG"_s, "x"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -449,7 +443,7 @@ private slots:
     // A server gone while the browser is open is told, not shown as an empty folder.
     void unreachableServerIsTold() {
         auto site = StartSite();
-        WriteBytes(site->Root() + u"/docs/a.txt"_s, "x");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, "x"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
@@ -504,9 +498,9 @@ private slots:
 
     void statisticsOfTheListedFolder() {
         auto site = StartSite();
-        WriteBytes(site->Root() + u"/docs/a.txt"_s, QByteArray(1000, 'x'));
-        WriteBytes(site->Root() + u"/docs/sub/b.txt"_s, QByteArray(24, 'x'));
-        WriteBytes(site->Root() + u"/other.txt"_s, "x");
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, QByteArray(1000, 'x')));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/sub/b.txt"_s, QByteArray(24, 'x')));
+        QVERIFY(WriteFileBytes(site->Root() + u"/other.txt"_s, "x"));
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
         QStringList counts;

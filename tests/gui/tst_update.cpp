@@ -1,5 +1,6 @@
 // The update check from the main window against a local HTTP server (same version, another
 // version, server down, no server set), and the update, history and about windows.
+#include "FileBytes.h"
 #include "ModalHelpers.h"
 #include "TestDataFolder.h"
 #include "TestHttpServer.h"
@@ -26,18 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kSection = u"Profil standard"_s;
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-}
 
 QStringList MessageTexts(const MessageBoxHook& hook) {
     QStringList texts;
@@ -89,11 +78,13 @@ private slots:
         TestHttpServer server;
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        WriteBytes(server.RootPath() + u"/UpDate/Kestrane.log"_s,
-                   "Kestrane\r\n" + published.toUtf8() +
-                       "\r\n06/12/2026\r\n15:53\r\nhttp://exemple.fr/k.tgz\r\n1,2 Mo\r\n");
-        WriteBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s, "{\\rtf1 nouveau}");
-        WriteBytes(UpdateHistoryPath(), "ancien");
+        QVERIFY(
+            WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane.log"_s,
+                           "Kestrane\r\n" + published.toUtf8() +
+                               "\r\n06/12/2026\r\n15:53\r\nhttp://exemple.fr/k.tgz\r\n1,2 Mo\r\n"));
+        QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s,
+                               "{\\rtf1 nouveau}"));
+        QVERIFY(WriteFileBytes(UpdateHistoryPath(), "ancien"));
         WriteSetting(kSection, u"UpdateServerBase"_s, server.BaseUrl() + u"/"_s);
         if (published.isEmpty())
             server.Stop();
@@ -155,8 +146,9 @@ private slots:
             HistoFrm empty;
             QCOMPARE(empty.findChild<QTextEdit*>(u"RichBox"_s)->toPlainText(), QString());
         }
-        WriteBytes(UpdateHistoryPath(), "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b Version 2.4.2\\b0\\par "
-                                        "Corrig\\'e9}");
+        QVERIFY(WriteFileBytes(
+            UpdateHistoryPath(),
+            "{\\rtf1{\\fonttbl{\\f0 Arial;}}\\b Version 2.4.2\\b0\\par Corrig\\'e9}"));
         HistoFrm history;
         auto* box = history.findChild<QTextEdit*>(u"RichBox"_s);
         QCOMPARE(box->toPlainText(), u"Version 2.4.2\nCorrigé"_s);

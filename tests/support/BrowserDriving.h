@@ -2,6 +2,7 @@
 
 // Driving the site browser in tests as a person does: waiting for it, clicking folders and
 // buttons, answering the name window, and reading what the views show.
+#include "FileBytes.h"
 #include "ModalHelpers.h"
 #include "site/ListeDossier.h"
 #include "site/SiteTreeModel.h"
@@ -27,12 +28,6 @@ inline void MakeFile(const QString& path, qint64 size) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(size, 'x'));
-}
-
-inline QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
 }
 
 inline QString Status(const QDialog& window) {
