@@ -67,7 +67,7 @@ private slots:
         QTest::newRow("truncated escapes") << QByteArray("{\\rtf1 a\\'e") << u"ae"_s;
         QTest::newRow("huge numbers")
             << QByteArray("{\\rtf1\\fs99999999999999999999 a\\u99999999999?\\cf-5 b}")
-            << u"[200pt]a\uFFFDb"_s;
+            << u"[72pt]a\uFFFDb"_s;
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void documents() {

@@ -53,6 +53,14 @@ private slots:
             << QByteArray("x\r\n" + QByteArray(kMaxUpdateLine + 1, 'v') +
                           "\r\nd\r\nt\r\na\r\ns\r\n")
             << false;
+        QTest::newRow("a web page in its place")
+            << QByteArray("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Portail</title>\n"
+                          "<p>Connectez-vous</p>\n</html>\n")
+            << false;
+        QTest::newRow("a download address that is a local program")
+            << QByteArray("x\n2.4.2\nd\nt\n/usr/bin/xterm\n1 Mo\n") << false;
+        QTest::newRow("a file address")
+            << QByteArray("x\n2.4.2\nd\nt\nfile:///etc/passwd\n1\n") << false;
         QTest::newRow("binary junk")
             << QByteArray("x\r\n2\x00\x01\r\nd\r\nt\r\na\r\ns\r\n", 18) << false;
     }
@@ -103,6 +111,10 @@ private slots:
             at = found;
         }
         QCOMPARE(StoredUpdateInfo().version, u"2.4.2"_s);
+        // Without the history the date stays, so that the next start checks again.
+        StoreUpdateInfo({u"2.4.3"_s, {}, {}, {}, {}}, QDate(2026, 12, 20), false);
+        QCOMPARE(StoredUpdateInfo().version, u"2.4.3"_s);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"GetMajDate"_s), u"13/12/2026"_s);
     }
 
     void checks_data() {
@@ -110,33 +122,40 @@ private slots:
         QTest::addColumn<bool>("cut");
         QTest::addColumn<bool>("announced");
         QTest::addColumn<QByteArray>("history");
+        QTest::addColumn<QByteArray>("served"); // the history on the server
+        const QByteArray rtf("{\\rtf1 nouveau}");
+        const QByteArray old("ancien");
         QTest::newRow("our own version")
-            << Description(OwnVersionText()) << false << true << QByteArray("ancien");
-        QTest::newRow("another version")
-            << Description(u"9.9.9"_s) << false << true << QByteArray("{\\rtf1 nouveau}");
+            << Description(OwnVersionText()) << false << true << old << rtf;
+        QTest::newRow("another version") << Description(u"9.9.9"_s) << false << true << rtf << rtf;
         QTest::newRow("history cut in the middle")
-            << Description(u"9.9.9"_s) << true << true << QByteArray("ancien");
+            << Description(u"9.9.9"_s) << true << true << old << rtf;
+        QTest::newRow("history that is a web page")
+            << Description(u"9.9.9"_s) << false << true << old
+            << QByteArray("<html><body>Portail</body></html>");
         QTest::newRow("short description")
-            << QByteArray("x\r\n9.9.9\r\n") << false << false << QByteArray("ancien");
+            << QByteArray("x\r\n9.9.9\r\n") << false << false << old << rtf;
         QTest::newRow("junk description")
-            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << false << false << QByteArray("ancien");
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\0", 11) << false << false << old << rtf;
     }
     void checks() {
         QFETCH(QByteArray, description);
         QFETCH(bool, cut);
         QFETCH(bool, announced);
         QFETCH(QByteArray, history);
+        QFETCH(QByteArray, served);
         TestHttpServer server(cut ? u"Kestrane_Update.rtf"_s : QString());
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane.log"_s, description));
-        QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s,
-                               "{\\rtf1 nouveau}"));
+        QVERIFY(WriteFileBytes(server.RootPath() + u"/UpDate/Kestrane_Update.rtf"_s, served));
         QVERIFY(WriteFileBytes(UpdateHistoryPath(), "ancien"));
         auto job = Check(server.BaseUrl());
         QCOMPARE(job->Info().has_value(), announced);
         QCOMPARE(job->Error().isEmpty(), announced);
         QCOMPARE(FileBytes(UpdateHistoryPath()), history);
+        QCOMPARE(job->HistoryMissing(),
+                 announced && IsUpdateAvailable(job->Info()->version) && history != served);
         QCOMPARE(QDir(DataFolder()).entryList(QDir::Files | QDir::Hidden).filter(u"Update"_s),
                  QStringList{u"Kestrane_Update.rtf"_s});
     }

@@ -159,6 +159,18 @@ private slots:
                  int(QFont::Normal));
         QVERIFY(messages.Messages().isEmpty());
 
+        // An announced address that is not a web address never reaches the desktop.
+        UrlCatcher catcher;
+        QDesktopServices::setUrlHandler(u"file"_s, &catcher, "Open");
+        MajFrm update({u"9.9.9"_s, {}, {}, u"/usr/bin/xterm"_s, {}});
+        update.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(
+            MessageTexts(messages),
+            QStringList{u"L'adresse de téléchargement annoncée n'est pas une adresse web :"_s});
+        messages.Clear();
+
         QCOMPARE(frmAbout::VersionText(2, 4, 2), u"Version 2.04, Révision 2"_s);
         frmAbout about;
         QCOMPARE(about.windowTitle(), u"À propos de Kestrane"_s);

@@ -235,7 +235,8 @@ private:
         } else if (word == "ulnone") {
             SetFormat([](RtfFormat& f) { f.underline = false; });
         } else if (word == "fs") {
-            SetFormat([&](RtfFormat& f) { f.halfPoints = std::clamp(clampInt(n), 2, 400); });
+            // Kept readable: from 4 to 72 points.
+            SetFormat([&](RtfFormat& f) { f.halfPoints = std::clamp(clampInt(n), 8, 144); });
         } else if (word == "cf") {
             const long long index = n;
             SetFormat([&](RtfFormat& f) {

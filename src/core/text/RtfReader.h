@@ -13,7 +13,7 @@ struct RtfFormat {
     bool bold = false;
     bool italic = false;
     bool underline = false;
-    int halfPoints = 24;   // the font size in half points (RTF's unit)
+    int halfPoints = 24;   // the font size in half points (RTF's unit), 8 to 144
     unsigned colour = 0;   // 0xRRGGBB
     bool coloured = false; // false: the text's default colour
 

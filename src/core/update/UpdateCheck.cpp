@@ -2,12 +2,14 @@
 
 #include "app/AppPaths.h"
 #include "app/Version.h"
+#include "ftp/FtpErrors.h"
 #include "settings/Settings.h"
 #include "text/LineReader.h"
 #include "text/TextEncoding.h"
 
 #include <QDir>
 #include <QSaveFile>
+#include <QUrl>
 #include <curl/curl.h>
 
 namespace kestrane {
@@ -16,7 +18,8 @@ namespace {
 
 const QString kSection = QStringLiteral("Profil standard");
 constexpr qint64 kMaxDescriptionBytes = 6 * (kMaxUpdateLine + 2);
-constexpr qint64 kMaxHistoryBytes = 8 * 1024 * 1024;
+constexpr qint64 kMaxHistoryBytes = 2 * 1024 * 1024;
+constexpr qsizetype kMaxVersionLength = 64;
 constexpr long kConnectSeconds = 15;
 constexpr long kWholeTransferSeconds = 60;
 
@@ -27,6 +30,31 @@ bool IsText(const QByteArray& bytes) {
             return false;
     }
     return true;
+}
+
+QString FetchErrorText(CURLcode code, long httpStatus) {
+    switch (code) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return QStringLiteral("L'adresse du serveur de mise à jour n'est pas une adresse http ou "
+                              "https valable.");
+    case CURLE_HTTP_RETURNED_ERROR:
+        return httpStatus == 404
+                   ? QStringLiteral("Le fichier de mise à jour est absent du serveur (erreur 404).")
+                   : QStringLiteral("Le serveur a répondu par l'erreur HTTP %1.").arg(httpStatus);
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("La connexion sécurisée au serveur a échoué (certificat refusé).");
+    case CURLE_WRITE_ERROR:
+        return QStringLiteral("Le fichier reçu est trop grand.");
+    default:
+        return FrenchErrorText(code);
+    }
+}
+
+bool IsVersionLine(const QString& line) {
+    return !line.isEmpty() && line.size() <= kMaxVersionLength &&
+           !line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('>'));
 }
 
 struct Download {
@@ -55,7 +83,8 @@ std::optional<UpdateInfo> ParseUpdateDescription(const QByteArray& bytes) {
         lines.append(DecodeFileText(line).trimmed());
         start = end + 1;
     }
-    if (lines.size() < 6)
+    if (lines.size() < 6 || !IsVersionLine(lines[1]) ||
+        (!lines[4].isEmpty() && !IsWebAddress(lines[4])))
         return std::nullopt;
     return UpdateInfo{lines[1], lines[2], lines[3], lines[4], lines[5]};
 }
@@ -76,15 +105,23 @@ UpdateInfo StoredUpdateInfo() {
             ReadSetting(kSection, QStringLiteral("LastMajTaille"))};
 }
 
-void StoreUpdateInfo(const UpdateInfo& info, const QDate& today) {
+bool IsWebAddress(const QString& address) {
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    return url.isValid() && !url.host().isEmpty() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+void StoreUpdateInfo(const UpdateInfo& info, const QDate& today, bool complete) {
     WriteSettings([&](SettingsBatch& batch) {
         batch.Write(kSection, QStringLiteral("LastMajDate"), info.date);
         batch.Write(kSection, QStringLiteral("LastMajTime"), info.time);
         batch.Write(kSection, QStringLiteral("LastMajVer"), info.version);
         batch.Write(kSection, QStringLiteral("LastMajFTP"), info.address);
         batch.Write(kSection, QStringLiteral("LastMajTaille"), info.size);
-        batch.Write(kSection, QStringLiteral("GetMajDate"),
-                    today.toString(QStringLiteral("dd/MM/yyyy")));
+        if (complete) {
+            batch.Write(kSection, QStringLiteral("GetMajDate"),
+                        today.toString(QStringLiteral("dd/MM/yyyy")));
+        }
     });
 }
 
@@ -106,8 +143,7 @@ QString UpdateHistoryPath() {
     return QDir(DataFolder()).filePath(QStringLiteral("Kestrane_Update.rtf"));
 }
 
-QByteArray FetchUrl(const QString& url, qint64 maxBytes, const std::atomic_bool& cancelled,
-                    QString* error) {
+Fetched FetchUrl(const QString& url, qint64 maxBytes, const std::atomic_bool& cancelled) {
     Download download;
     download.maxBytes = maxBytes;
     download.cancelled = &cancelled;
@@ -145,18 +181,22 @@ QByteArray FetchUrl(const QString& url, qint64 maxBytes, const std::atomic_bool&
             return static_cast<Download*>(user)->cancelled->load() ? 1 : 0;
         });
     const CURLcode code = curl_easy_perform(easy);
+    Fetched fetched;
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    const char* type = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type) == CURLE_OK && type)
+        fetched.type = QString::fromLatin1(type).section(QLatin1Char(';'), 0, 0).trimmed();
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
+    fetched.reached = status > 0;
     if (code != CURLE_OK) {
-        if (error) {
-            *error = download.tooLarge ? QStringLiteral("Le fichier reçu est trop grand.")
-                                       : QString::fromUtf8(curl_easy_strerror(code));
-        }
-        return {};
+        fetched.error = download.tooLarge ? QStringLiteral("Le fichier reçu est trop grand.")
+                                          : FetchErrorText(code, status);
+        return fetched;
     }
-    if (error)
-        error->clear();
-    return download.data;
+    fetched.data = std::move(download.data);
+    return fetched;
 }
 
 UpdateCheckJob::UpdateCheckJob(QString serverBase, QObject* parent)
@@ -177,27 +217,34 @@ void UpdateCheckJob::Start() {
 }
 
 void UpdateCheckJob::Run() {
-    QString error;
-    const QByteArray description = FetchUrl(m_serverBase + QStringLiteral("/UpDate/Kestrane.log"),
-                                            kMaxDescriptionBytes, m_cancelled, &error);
-    if (!error.isEmpty()) {
-        m_error = error;
+    const Fetched description = FetchUrl(m_serverBase + QStringLiteral("/UpDate/Kestrane.log"),
+                                         kMaxDescriptionBytes, m_cancelled);
+    m_reached = description.reached;
+    if (!description.error.isEmpty()) {
+        m_error = description.error;
         return;
     }
-    const std::optional<UpdateInfo> info = ParseUpdateDescription(description);
+    // A web page in its place (a hotspot's log-in page, a host's "not found" page) is no
+    // description.
+    const std::optional<UpdateInfo> info =
+        description.type.compare(QLatin1String("text/html"), Qt::CaseInsensitive) == 0
+            ? std::nullopt
+            : ParseUpdateDescription(description.data);
     if (!info) {
-        m_error = QStringLiteral("Le fichier de description de la mise à jour est illisible.");
+        m_error = QStringLiteral("Ce que le serveur a envoyé n'est pas une description de mise à "
+                                 "jour.");
         return;
     }
     if (IsUpdateAvailable(info->version) && !m_cancelled) {
-        const QByteArray history =
+        const Fetched history =
             FetchUrl(m_serverBase + QStringLiteral("/UpDate/Kestrane_Update.rtf"), kMaxHistoryBytes,
-                     m_cancelled, &error);
-        // The previous history stays unless the new one arrived whole.
+                     m_cancelled);
+        // The previous history stays unless the new one arrived whole, and is rich text.
         QSaveFile file(UpdateHistoryPath());
-        if (error.isEmpty() && file.open(QIODevice::WriteOnly) &&
-            file.write(history) == history.size())
-            file.commit();
+        m_historyMissing = !history.error.isEmpty() ||
+                           !history.data.trimmed().startsWith("{\\rtf") ||
+                           !file.open(QIODevice::WriteOnly) ||
+                           file.write(history.data) != history.data.size() || !file.commit();
     }
     if (m_cancelled) {
         m_error = QStringLiteral("Opération annulée.");

@@ -22,7 +22,9 @@ struct UpdateInfo {
 };
 
 // The description's lines 2 to 6; nothing when it has fewer than six lines, a line longer than
-// `kMaxUpdateLine`, or bytes that are not text.
+// `kMaxUpdateLine`, bytes that are not text, or lines that cannot be a description (a web page
+// sent in its place: a version holding markup or longer than a version, a download address
+// that is not http or https).
 inline constexpr qsizetype kMaxUpdateLine = 64 * 1024;
 std::optional<UpdateInfo> ParseUpdateDescription(const QByteArray& bytes);
 
@@ -33,8 +35,11 @@ bool IsUpdateAvailable(const QString& publishedVersion);
 
 // The values of the last successful check ("Profil standard": LastMajVer and the others).
 UpdateInfo StoredUpdateInfo();
-// Writes them, then GetMajDate = `today`, in one write of the settings file.
-void StoreUpdateInfo(const UpdateInfo& info, const QDate& today);
+// Writes them, then GetMajDate = `today` when the check was `complete` (a history that could
+// not be fetched leaves the date, so that the next start checks again), in one write.
+void StoreUpdateInfo(const UpdateInfo& info, const QDate& today, bool complete = true);
+// Whether an announced download address may be handed to the desktop: http or https only.
+bool IsWebAddress(const QString& address);
 
 // The update server's scheme and host ("UpdateServerBase"); empty when none is set.
 QString UpdateServerBase();
@@ -47,9 +52,15 @@ bool StartupCheckDue(const QString& storedCheckDate, const QDate& today);
 QString UpdateHistoryPath();
 
 // Fetches `url` (http or https only; redirects followed within the same schemes; TLS verified)
-// into memory, at most `maxBytes`. Empty `error` on success.
-QByteArray FetchUrl(const QString& url, qint64 maxBytes, const std::atomic_bool& cancelled,
-                    QString* error);
+// into memory, at most `maxBytes`. Empty `error` (French) on success; `reached` tells whether
+// a server answered at all; `type` is the content type it gave.
+struct Fetched {
+    QByteArray data;
+    QString error;
+    bool reached = false;
+    QString type;
+};
+Fetched FetchUrl(const QString& url, qint64 maxBytes, const std::atomic_bool& cancelled);
 
 // One check on a thread of its own: the description, then the history when the announced
 // version differs from ours (written whole over the previous one only once complete). The
@@ -66,6 +77,10 @@ public:
     // Once finished: what the server announced, or nothing with the reason.
     const std::optional<UpdateInfo>& Info() const { return m_info; }
     const QString& Error() const { return m_error; }
+    // A server answered (the failure is then in what it sent).
+    bool Reached() const { return m_reached; }
+    // Another version was announced but its history could not be fetched.
+    bool HistoryMissing() const { return m_historyMissing; }
 
 signals:
     void finished();
@@ -78,6 +93,8 @@ private:
     QThread* m_thread = nullptr;
     std::optional<UpdateInfo> m_info;
     QString m_error;
+    bool m_reached = false;
+    bool m_historyMissing = false;
 };
 
 } // namespace kestrane

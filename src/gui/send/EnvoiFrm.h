@@ -168,7 +168,8 @@ private:
     bool m_browsing = false;
     std::unique_ptr<UploadJob> m_job; // the run in progress
     QPointer<UpdateCheckJob> m_updateCheck;
-    QString m_runWord; // "du fichier" or "des fichiers", for its status texts
+    bool m_reportUpdateCheck = false; // someone asked: the outcome is told
+    QString m_runWord;                // "du fichier" or "des fichiers", for its status texts
     qint64 m_measuredRate = 0;
     bool m_closeAfterRun = false;
     bool m_shutDown = false;

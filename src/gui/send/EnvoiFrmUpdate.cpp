@@ -8,12 +8,16 @@
 #include "update/frmAbout.h"
 
 #include <QLabel>
+#include <QTextDocument>
 
 namespace kestrane {
 
 void EnvoiFrm::CheckForUpdate(bool forced) {
-    if (m_updateCheck)
-        return; // one at a time
+    if (m_updateCheck) {
+        m_reportUpdateCheck = m_reportUpdateCheck || forced; // told when the running one ends
+        return;
+    }
+    m_reportUpdateCheck = forced;
     const QString base = UpdateServerBase();
     if (base.isEmpty()) {
         // No update server is known: the start-up check says nothing.
@@ -31,23 +35,25 @@ void EnvoiFrm::CheckForUpdate(bool forced) {
     SetStatus(QStringLiteral("Test de la disponibilité d'une mise à jour ..."));
     m_updateCheck = new UpdateCheckJob(base, this);
     UpdateCheckJob* job = m_updateCheck;
-    connect(job, &UpdateCheckJob::finished, this, [this, job, forced] {
+    connect(job, &UpdateCheckJob::finished, this, [this, job] {
         job->deleteLater();
         m_updateCheck = nullptr;
+        const bool told = m_reportUpdateCheck;
         if (!Sending())
             SetStatus(QString());
         unsetCursor();
         if (job->Info()) {
-            StoreUpdateInfo(*job->Info(), QDate::currentDate());
+            // Without its history the check is done again at the next start.
+            StoreUpdateInfo(*job->Info(), QDate::currentDate(), !job->HistoryMissing());
             ShowUpdateIndicator();
         }
-        if (!forced)
+        if (!told)
             return; // nothing is said of a check nobody asked for
         if (!job->Info()) {
-            CenteredMessageBox(this,
-                               QStringLiteral("Impossible de joindre le serveur de mise à "
-                                              "jour.\n\n") +
-                                   job->Error(),
+            const QString heading =
+                job->Reached() ? QStringLiteral("La vérification de la mise à jour a échoué :")
+                               : QStringLiteral("Impossible de joindre le serveur de mise à jour.");
+            CenteredMessageBox(this, heading + QStringLiteral("\n\n") + job->Error(),
                                MsgStyle::kExclamation, windowTitle());
         } else if (!IsUpdateAvailable(job->Info()->version)) {
             CenteredMessageBox(this, QStringLiteral("Pas de mise à jour disponible."),
@@ -60,8 +66,13 @@ void EnvoiFrm::CheckForUpdate(bool forced) {
 void EnvoiFrm::ShowUpdateIndicator() {
     const UpdateInfo stored = StoredUpdateInfo();
     const bool available = IsUpdateAvailable(stored.version);
-    m_ui->MajImg->setToolTip(QStringLiteral("Version Disponible : ") + stored.version +
-                             QStringLiteral(" du ") + stored.date);
+    // The server's words are shown as text, whatever markup they hold.
+    const QString tip = QStringLiteral("Version Disponible : ") + stored.version +
+                        QStringLiteral(" du ") + stored.date;
+    m_ui->MajImg->setToolTip(Qt::mightBeRichText(tip)
+                                 ? QStringLiteral("<qt>") + tip.toHtmlEscaped() +
+                                       QStringLiteral("</qt>")
+                                 : tip);
     m_ui->MajImg->setProperty("tag", available ? QStringLiteral("1") : QString());
     m_ui->MajImg->setVisible(available && !Sending());
     m_actions[QStringLiteral("MenuA5")]->setEnabled(!m_ui->MajImg->isVisible());

@@ -2,6 +2,7 @@
 
 #include "settings/Shell.h"
 #include "ui/Icons.h"
+#include "ui/MessageBox.h"
 #include "ui_MajFrm.h"
 #include "update/HistoryView.h"
 
@@ -18,6 +19,15 @@ MajFrm::MajFrm(const UpdateInfo& info, QWidget* parent)
     ShowUpdateHistory(m_ui->RichBox);
     const QString address = info.address;
     connect(m_ui->Bouton0, &QPushButton::clicked, this, [this, address] {
+        // Only a web address goes to the desktop: the server's text could name any program.
+        if (!IsWebAddress(address)) {
+            CenteredMessageBox(this,
+                               QStringLiteral("L'adresse de téléchargement annoncée n'est pas une "
+                                              "adresse web :\n\n") +
+                                   address,
+                               MsgStyle::kExclamation, windowTitle());
+            return;
+        }
         OpenDocument(address); // the browser asks where to save it and downloads it
         accept();
     });
