@@ -5,7 +5,7 @@
 // (b) the statistics of a tree of 2,221 folders holding one small file each, against lftp's
 //     "du -s" of the same tree, on vsftpd and on pyftpdlib answering every command 10 ms late.
 // Needs root (vsftpd runs as a system user).
-// Run: build/.../bench/bench_fileops
+// Run: build/.../bench/bench_fileops [receive | statistics]   (both when not given)
 #include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -34,9 +35,10 @@ qint64 TimeJob(const TestFtpServer& server, FtpJob& job) {
     connection.SetSettings(server.Settings());
     QElapsedTimer clock;
     clock.start();
+    QEventLoop loop;
+    QObject::connect(&job, &FtpJob::finished, &loop, &QEventLoop::quit);
     connection.Start(&job);
-    while (!job.IsFinished())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
     return job.Result().Ok() ? clock.elapsed() : -1;
 }
 
@@ -76,12 +78,19 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
-    QTemporaryDir data;
+    // The working folder and curl's copy in memory when the machine has /dev/shm, so that both
+    // are measured on the network path, not on the disk's write-back.
+    QTemporaryDir data(QDir(QStringLiteral("/dev/shm")).exists()
+                           ? QStringLiteral("/dev/shm/kestrane-bench-XXXXXX")
+                           : QDir::tempPath() + QStringLiteral("/kestrane-bench-XXXXXX"));
     qputenv("KESTRANE_HOME", data.path().toUtf8());
     InitAppPaths();
 
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     for (const TestFtpServer::Kind kind :
          {TestFtpServer::Kind::Vsftpd, TestFtpServer::Kind::Pyftpdlib}) {
+        if (only == QLatin1String("statistics"))
+            break;
         TestFtpServer server(kind);
         QString error;
         if (!server.Start(&error)) {
@@ -129,6 +138,8 @@ int main(int argc, char* argv[]) {
                            {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")},
                            "pyftpdlib, replies 10 ms late"}};
     for (const Case& c : cases) {
+        if (only == QLatin1String("receive"))
+            break;
         TestFtpServer server(c.kind, c.options);
         QString error;
         if (!server.Start(&error)) {

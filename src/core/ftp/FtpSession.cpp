@@ -22,7 +22,7 @@ namespace kestrane {
 namespace {
 
 constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest; much faster than 64 KiB
-constexpr long kDownloadBuffer = 128 * 1024; // faster than larger ones: the data stays in the cache
+constexpr long kDownloadBuffer = 1024 * 1024; // fewer wake-ups per MiB: faster than 128 or 512 KiB
 constexpr int kProgressEveryMs = 100;
 constexpr int kRateWindowMs = 500;
 constexpr qint64 kIdleBeforeRetryMs = 5000;
