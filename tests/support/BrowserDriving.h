@@ -24,10 +24,7 @@ using namespace Qt::StringLiterals;
 inline const QString kReady = u"Cliquez sur le dossier choisi et cliquez 'Ok'"_s;
 
 inline void MakeFile(const QString& path, qint64 size) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(size, 'x'));
+    QVERIFY(WriteFileBytes(path, QByteArray(size, 'x')));
 }
 
 inline QString Status(const QDialog& window) {

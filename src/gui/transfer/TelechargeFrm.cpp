@@ -25,7 +25,7 @@ const QString kFolder = QStringLiteral("DossierDL");
 } // namespace
 
 TelechargeFrm::TelechargeFrm(InternetSession& internet, const QString& remotePath, QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<::Ui::TelechargeFrm>()), m_internet(internet),
+    : TransferDialog(parent), m_ui(std::make_unique<::Ui::TelechargeFrm>()), m_internet(internet),
       m_remotePath(remotePath) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -49,9 +49,7 @@ TelechargeFrm::TelechargeFrm(InternetSession& internet, const QString& remotePat
     });
 }
 
-TelechargeFrm::~TelechargeFrm() {
-    delete m_job; // cancels the download and waits for it
-}
+TelechargeFrm::~TelechargeFrm() = default;
 
 QString TelechargeFrm::Destination() const {
     return m_ui->DestinationTxt->text().trimmed();
@@ -97,24 +95,15 @@ void TelechargeFrm::Download() {
          {static_cast<QWidget*>(m_ui->Bouton0), static_cast<QWidget*>(m_ui->Bouton2),
           static_cast<QWidget*>(m_ui->Bouton3), static_cast<QWidget*>(m_ui->DestinationTxt)})
         control->setEnabled(false);
-    m_job = m_internet.ReceiveFile(m_remotePath, destination, this);
-    m_rows->Follow(m_job, true);
-    connect(m_job, &FtpJob::finished, this, &TelechargeFrm::Finished);
+    Track(m_internet.ReceiveFile(m_remotePath, destination, this), *m_rows, true);
 }
 
-void TelechargeFrm::Finished() {
-    FtpTask* job = m_job;
-    m_job = nullptr;
-    job->deleteLater();
-    if (job->IsCancelled()) {
-        QDialog::reject();
-        return;
-    }
-    if (!job->Result().Ok()) {
+void TelechargeFrm::Ended(const FtpResult& result) {
+    if (!result.Ok()) {
         m_rows->ShowFailure();
         CenteredMessageBox(this,
                            QStringLiteral("Erreur pendant le téléchargement du fichier !\n\n") +
-                               job->Result().message,
+                               result.message,
                            MsgStyle::kInformation, windowTitle());
     }
     // Ended, well or not: the main button now closes.
@@ -150,14 +139,6 @@ void TelechargeFrm::Browse() {
 
 void TelechargeFrm::OpenFolder() {
     OpenDocument(DestinationFolder());
-}
-
-void TelechargeFrm::reject() {
-    if (m_job) {
-        m_job->Cancel(); // the window closes once the download has stopped
-        return;
-    }
-    QDialog::reject();
 }
 
 void TelechargeFrm::done(int result) {

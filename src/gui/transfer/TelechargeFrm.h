@@ -1,9 +1,8 @@
 #pragma once
 
+#include "transfer/TransferDialog.h"
 #include "transfer/TransferRows.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <memory>
 
 namespace Ui {
@@ -12,14 +11,13 @@ class TelechargeFrm;
 
 namespace kestrane {
 
-class FtpTask;
 class InternetSession;
 
 // The download window: saves one remote file where the user chooses. The file arrives beside
 // the destination under a temporary name and replaces it only once whole, so a failed or
 // stopped download leaves any file already there as it was. Its close box, Esc or "&Annuler  "
 // stops a download within a second.
-class TelechargeFrm : public QDialog {
+class TelechargeFrm : public TransferDialog {
     Q_OBJECT
 public:
     TelechargeFrm(InternetSession& internet, const QString& remotePath, QWidget* parent = nullptr);
@@ -27,16 +25,14 @@ public:
 
     QString Destination() const;
     void SetDestination(const QString& path);
-    bool IsDownloading() const { return m_job != nullptr; }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
     void done(int result) override;
+    void Ended(const FtpResult& result) override;
 
 private:
     void Download();
-    void Finished();
     void Browse();
     void OpenFolder();
     QString DestinationFolder() const;
@@ -46,7 +42,6 @@ private:
     QString m_remotePath;
     bool m_prepared = false;
     bool m_ended = false;
-    QPointer<FtpTask> m_job;
     std::unique_ptr<TransferRows> m_rows;
 };
 

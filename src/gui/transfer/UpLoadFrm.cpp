@@ -12,7 +12,7 @@ namespace kestrane {
 
 UpLoadFrm::UpLoadFrm(InternetSession& internet, Mode mode, const QString& remotePath,
                      QWidget* parent)
-    : QDialog(parent), m_ui(std::make_unique<::Ui::UpLoadFrm>()), m_internet(internet),
+    : TransferDialog(parent), m_ui(std::make_unique<::Ui::UpLoadFrm>()), m_internet(internet),
       m_mode(mode), m_remotePath(remotePath) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -27,9 +27,7 @@ UpLoadFrm::UpLoadFrm(InternetSession& internet, Mode mode, const QString& remote
                                             m_ui->ProgressLbl2, m_ui->Barre);
 }
 
-UpLoadFrm::~UpLoadFrm() {
-    delete m_job; // cancels the transfer and waits for it
-}
+UpLoadFrm::~UpLoadFrm() = default;
 
 UpLoadFrm* UpLoadFrm::Start(QWidget* owner, InternetSession& internet, Mode mode,
                             const QString& remotePath, const QString& localPath,
@@ -59,22 +57,14 @@ void UpLoadFrm::Begin() {
         m_localPath = WorkingCopyPath(m_remotePath);
     const bool send = m_mode == Mode::Send;
     // A working copy is scratch: its original stays on the server.
-    m_job = send ? m_internet.SendFile(m_localPath, m_remotePath, this)
-                 : m_internet.ReceiveFile(m_remotePath, m_localPath, this,
-                                          FtpSession::LocalCopy::Scratch);
-    m_rows->Follow(m_job, !send);
-    connect(m_job, &FtpJob::finished, this, &UpLoadFrm::Finished);
+    Track(send ? m_internet.SendFile(m_localPath, m_remotePath, this)
+               : m_internet.ReceiveFile(m_remotePath, m_localPath, this,
+                                        FtpSession::LocalCopy::Scratch),
+          *m_rows, !send);
 }
 
-void UpLoadFrm::Finished() {
-    FtpTask* job = m_job;
-    m_job = nullptr;
-    job->deleteLater();
-    if (job->IsCancelled()) {
-        QDialog::reject();
-        return;
-    }
-    if (job->Result().Ok()) {
+void UpLoadFrm::Ended(const FtpResult& result) {
+    if (result.Ok()) {
         m_result = m_localPath;
         accept();
         return;
@@ -83,16 +73,8 @@ void UpLoadFrm::Finished() {
     const QString text = m_mode == Mode::Send
                              ? QStringLiteral("Erreur pendant l'envoi du fichier !")
                              : QStringLiteral("Erreur pendant la réception du fichier !");
-    CenteredMessageBox(this, text + QStringLiteral("\n\n") + job->Result().message,
-                       MsgStyle::kInformation, windowTitle());
-}
-
-void UpLoadFrm::reject() {
-    if (m_job) {
-        m_job->Cancel(); // the window closes once the transfer has stopped
-        return;
-    }
-    QDialog::reject();
+    CenteredMessageBox(this, text + QStringLiteral("\n\n") + result.message, MsgStyle::kInformation,
+                       windowTitle());
 }
 
 } // namespace kestrane

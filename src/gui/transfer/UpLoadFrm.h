@@ -1,9 +1,8 @@
 #pragma once
 
+#include "transfer/TransferDialog.h"
 #include "transfer/TransferRows.h"
 
-#include <QDialog>
-#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -13,7 +12,6 @@ class UpLoadFrm;
 
 namespace kestrane {
 
-class FtpTask;
 class InternetSession;
 
 // The transfer window: sends a local file to the server, or receives a remote file into its
@@ -21,7 +19,7 @@ class InternetSession;
 // dropped). The transfer starts when the window first shows. On success the window closes and
 // `Result` is the local path; on failure it tells why and stays open until closed; its close box
 // or Esc stops a transfer within a second (`Result` then stays empty).
-class UpLoadFrm : public QDialog {
+class UpLoadFrm : public TransferDialog {
     Q_OBJECT
 public:
     enum class Mode { Send, Receive };
@@ -42,11 +40,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void reject() override;
+    void Ended(const FtpResult& result) override;
 
 private:
     void Begin();
-    void Finished();
 
     std::unique_ptr<::Ui::UpLoadFrm> m_ui;
     InternetSession& m_internet;
@@ -55,7 +52,6 @@ private:
     QString m_localPath;
     QString m_result;
     bool m_started = false;
-    QPointer<FtpTask> m_job;
     std::unique_ptr<TransferRows> m_rows;
 };
 

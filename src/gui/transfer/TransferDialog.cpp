@@ -1,0 +1,33 @@
+#include "transfer/TransferDialog.h"
+
+#include "ftp/FtpJob.h"
+#include "transfer/TransferRows.h"
+
+namespace kestrane {
+
+TransferDialog::~TransferDialog() {
+    delete m_job; // cancels the transfer and waits for it
+}
+
+void TransferDialog::Track(FtpTask* job, TransferRows& rows, bool receive) {
+    m_job = job;
+    rows.Follow(job, receive);
+    connect(job, &FtpJob::finished, this, [this, job](const FtpResult& result) {
+        m_job = nullptr;
+        job->deleteLater();
+        if (job->IsCancelled())
+            QDialog::reject();
+        else
+            Ended(result);
+    });
+}
+
+void TransferDialog::reject() {
+    if (m_job) {
+        m_job->Cancel(); // the window closes once the transfer has stopped
+        return;
+    }
+    QDialog::reject();
+}
+
+} // namespace kestrane
