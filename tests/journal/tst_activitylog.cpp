@@ -109,11 +109,29 @@ private slots:
         QVERIFY(!LogBytes().contains("\r\n\r\n"));
     }
 
-    void unreadableLogIsNotReplaced() {
+    // A log that cannot be written is not replaced; its new entries wait in memory (and show),
+    // the failure is told once, and the entries reach the file at the next write that can.
+    void unwritableLogKeepsItsEntriesAndTellsOnce() {
+        QStringList told;
+        SetLogFailureHandler([&told](const QString& message) { told.append(message); });
         QVERIFY(QDir().mkdir(LogPath()));
-        LogAction(u"a"_s, u"b"_s, u"c"_s, u"d"_s, u"e"_s);
+        LogAction(u"a"_s, u"b"_s, u"premier"_s, u"d"_s, u"e"_s);
+        LogAction(u"a"_s, u"b"_s, u"second"_s, u"d"_s, u"e"_s);
         QVERIFY(QFileInfo(LogPath()).isDir());
-        QVERIFY(ReadLog().isEmpty());
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told[0].startsWith(u"Le journal d'activité n'a pas pu être enregistré"_s),
+                 qPrintable(told[0]));
+        QCOMPARE(ReadLog().size(), 2);
+        QCOMPARE(ReadLog().first().action, u"second"_s);
+
+        QVERIFY(QDir().rmdir(LogPath()));
+        LogAction(u"a"_s, u"b"_s, u"troisième"_s, u"d"_s, u"e"_s);
+        SetLogFailureHandler({});
+        QCOMPARE(told.size(), 1);
+        const QString written = QString::fromUtf8(LogBytes());
+        QVERIFY(written.indexOf(u"troisième"_s) < written.indexOf(u"second"_s));
+        QVERIFY(written.indexOf(u"second"_s) < written.indexOf(u"premier"_s));
+        QCOMPARE(ReadLog().size(), 3);
     }
 
     void purge() {

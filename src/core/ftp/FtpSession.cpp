@@ -3,11 +3,11 @@
 #include "ftp/FtpErrors.h"
 #include "ftp/FtpListParser.h"
 #include "ftp/RemoteNames.h"
+#include "settings/AtomicFile.h"
 #include "text/PathHelpers.h"
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUrl>
 #include <cerrno>
 #include <cstdio>
@@ -922,57 +922,34 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
 FtpResult FtpSession::DownloadToFile(const QString& remotePath, const QString& localPath,
                                      const ProgressFn& progress, LocalCopy kind) {
     // The file arrives beside its target and replaces it only once whole. A file the user keeps
-    // is forced to the disk before it replaces the old one (QSaveFile); a scratch copy is not.
-    QSaveFile kept(localPath);
-    QFile scratch(localPath + QStringLiteral(".kestrane-part"));
-    QFileDevice& file = kind == LocalCopy::Kept ? static_cast<QFileDevice&>(kept) : scratch;
-    const auto discard = [&] {
-        if (kind == LocalCopy::Scratch) {
-            scratch.close();
-            scratch.remove();
-        }
-    };
-    bool opened = false;
+    // is forced to the disk before it replaces the old one; a scratch copy is not.
+    WholeFileWriter file(localPath,
+                         kind == LocalCopy::Kept ? FileAccess::Ordinary : FileAccess::Private);
     bool writeFailed = false;
+    const auto localFailure = [&file] {
+        return FtpResult{FtpError::kLocalFile, 0,
+                         FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') +
+                             file.ErrorString()};
+    };
     const FtpResult result = Download(
         remotePath,
         [&](const char* data, qsizetype size) {
-            if (!opened && !(opened = file.open(QIODevice::WriteOnly))) {
-                writeFailed = true;
-                return false;
-            }
-            if (file.write(data, size) != size) {
+            if ((!file.IsOpen() && !file.Open()) || !file.Write(data, size)) {
                 writeFailed = true;
                 return false;
             }
             return true;
         },
         progress);
-    if (writeFailed) {
-        const QString why = file.errorString();
-        discard();
-        return {FtpError::kLocalFile, 0,
-                FrenchErrorText(FtpError::kLocalFile) + QLatin1Char('\n') + why};
-    }
-    if (!result.Ok()) {
-        discard();
+    if (writeFailed)
+        return localFailure();
+    if (!result.Ok())
         return result;
-    }
-    if (!opened && !file.open(QIODevice::WriteOnly)) // an empty remote file
-        return {FtpError::kLocalFile, 0, file.errorString()};
-    if (kind == LocalCopy::Kept) {
-        if (!kept.commit())
-            return {FtpError::kLocalFile, 0, kept.errorString()};
-        return result;
-    }
-    scratch.close();
-    // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(scratch.fileName()).constData(),
-                    QFile::encodeName(localPath).constData()) != 0) {
-        const QString why = QString::fromLocal8Bit(std::strerror(errno));
-        scratch.remove();
-        return {FtpError::kLocalFile, 0, why};
-    }
+    if (!file.IsOpen() && !file.Open()) // an empty remote file
+        return localFailure();
+    if (!file.Commit(kind == LocalCopy::Kept ? WholeFileWriter::Sync::Yes
+                                             : WholeFileWriter::Sync::No))
+        return localFailure();
     return result;
 }
 

@@ -32,6 +32,20 @@ struct CachedLog {
     bool unreadable = false; // the file exists but could not be read: it is never replaced
 };
 
+// Lines that could not be written (a full disk, a file that cannot be read), oldest first:
+// kept for the next write and shown by the journal meanwhile.
+struct PendingLines {
+    QString path; // the log they belong to
+    QStringList lines;
+    bool told = false; // the failure was told; not again until a write succeeds
+    LogFailureHandler onFailure;
+};
+
+PendingLines& Pending() {
+    static PendingLines pending;
+    return pending;
+}
+
 CachedLog& Cache() {
     static CachedLog cache;
     return cache;
@@ -138,29 +152,66 @@ void AppendLogLine(const QString& line) {
     AppendLogLines({line});
 }
 
-void AppendLogLines(const QStringList& lines) {
-    if (lines.isEmpty())
+void AppendLogLines(const QStringList& newLines) {
+    if (newLines.isEmpty())
         return;
-    QMutexLocker locker(&LogLock());
-    const CachedLog& log = CurrentLog();
-    if (log.unreadable)
-        return; // what cannot be read is not replaced by a log that lacks it
-    const int added = static_cast<int>(std::min<qsizetype>(lines.size(), kLogCapacity));
-    const int keptOld = std::min(log.lineCount, kLogCapacity - added);
-    QByteArray bytes;
-    for (qsizetype i = lines.size() - 1; i >= lines.size() - added; --i)
-        bytes += lines[i].toUtf8() + "\r\n";
-    if (keptOld == log.lineCount) {
-        bytes += log.bytes;
-    } else if (keptOld + 1 == log.lineCount && log.bytes.endsWith("\r\n")) {
-        // The usual case once the log is full and one line comes: only its last line goes.
-        const qsizetype lastLine = log.bytes.lastIndexOf('\n', log.bytes.size() - 2);
-        bytes += log.bytes.left(lastLine + 1);
-    } else {
-        bytes += FirstLines(log.bytes, keptOld);
+    LogFailureHandler tell;
+    QString why;
+    {
+        QMutexLocker locker(&LogLock());
+        PendingLines& pending = Pending();
+        if (pending.path != LogPath()) { // another data folder: what waited was for another log
+            pending.path = LogPath();
+            pending.lines.clear();
+            pending.told = false;
+        }
+        pending.lines += newLines;
+        if (pending.lines.size() > kLogCapacity)
+            pending.lines.remove(0, pending.lines.size() - kLogCapacity);
+        const QStringList& lines = pending.lines;
+        const CachedLog& log = CurrentLog();
+        bool written = false;
+        if (log.unreadable) {
+            // What cannot be read is not replaced by a log that lacks it.
+            why = QStringLiteral("le fichier existe mais ne peut pas être lu");
+        } else {
+            const int added = static_cast<int>(std::min<qsizetype>(lines.size(), kLogCapacity));
+            const int keptOld = std::min(log.lineCount, kLogCapacity - added);
+            QByteArray bytes;
+            for (qsizetype i = lines.size() - 1; i >= lines.size() - added; --i)
+                bytes += lines[i].toUtf8() + "\r\n";
+            if (keptOld == log.lineCount) {
+                bytes += log.bytes;
+            } else if (keptOld + 1 == log.lineCount && log.bytes.endsWith("\r\n")) {
+                // The usual case once the log is full and one line comes: only its last line
+                // goes.
+                const qsizetype lastLine = log.bytes.lastIndexOf('\n', log.bytes.size() - 2);
+                bytes += log.bytes.left(lastLine + 1);
+            } else {
+                bytes += FirstLines(log.bytes, keptOld);
+            }
+            written = ReplaceFileWhole(LogPath(), bytes, &why);
+            if (written)
+                RememberFile(bytes, keptOld + added);
+        }
+        if (written) {
+            pending.lines.clear();
+            pending.told = false;
+        } else if (!pending.told) {
+            pending.told = true;
+            tell = pending.onFailure;
+        }
     }
-    if (ReplaceFileWhole(LogPath(), bytes))
-        RememberFile(bytes, keptOld + added);
+    if (tell)
+        tell(QStringLiteral("Le journal d'activité n'a pas pu être enregistré (%1).\n\nSes "
+                            "dernières lignes sont gardées en mémoire et seront écrites dès que "
+                            "possible.")
+                 .arg(why));
+}
+
+void SetLogFailureHandler(LogFailureHandler handler) {
+    QMutexLocker locker(&LogLock());
+    Pending().onFailure = std::move(handler);
 }
 
 LogBatch::LogBatch(QString account, QString folder, int intervalMs)
@@ -189,13 +240,18 @@ void LogBatch::Flush() {
 
 QList<LogEntry> ReadLog() {
     QMutexLocker locker(&LogLock());
-    return ParseLogEntries(CurrentLog().bytes);
+    QByteArray bytes;
+    const QStringList pending = Pending().path == LogPath() ? Pending().lines : QStringList();
+    for (qsizetype i = pending.size() - 1; i >= 0; --i)
+        bytes += pending[i].toUtf8() + "\r\n";
+    return ParseLogEntries(bytes + CurrentLog().bytes);
 }
 
 void PurgeLog() {
     QMutexLocker locker(&LogLock());
     QFile::remove(LogPath());
     Cache() = {};
+    Pending().lines.clear();
 }
 
 } // namespace kestrane

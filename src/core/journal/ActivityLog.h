@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The activity log: one line per file sent and per change made on the server, newest first,
 // at most 200 lines, six fields joined by "¶".
@@ -31,8 +32,9 @@ struct LogEntry {
 
 QString LogTimestamp(const QDateTime& when);
 
-// Records one entry, dated now, at the top of the log. A failure to write is not reported: the
-// operation being recorded goes on.
+// Records one entry, dated now, at the top of the log. A failure to write does not stop the
+// operation being recorded: the entry is kept in memory (and shown by `ReadLog`) until a later
+// write succeeds, and the failure handler is told once.
 void LogAction(const QString& account, const QString& folder, const QString& action,
                const QString& object, const QString& detail);
 // Puts a whole line at the top of the log file and keeps the newest 200. The file is replaced
@@ -40,6 +42,10 @@ void LogAction(const QString& account, const QString& folder, const QString& act
 void AppendLogLine(const QString& line);
 // The same for several lines at once, given oldest first: one replacement of the file.
 void AppendLogLines(const QStringList& lines);
+// Called (from the thread that wrote) when the log could not be written, with a French
+// explanation; once per series of failures.
+using LogFailureHandler = std::function<void(const QString& message)>;
+void SetLogFailureHandler(LogFailureHandler handler);
 
 // Entries of a long series (a run of many small files) kept a moment and written together, so
 // that the log file is not replaced twice per file. Each entry is dated when added. What is

@@ -80,8 +80,8 @@ QString SafeLocalName(const QString& remoteName) {
 }
 
 QString WorkingCopyPath(const QString& remotePath) {
+    MakeTempFolder();
     const QString folder = TempFolder();
-    QDir().mkpath(folder);
     return QDir(folder).filePath(
         SafeLocalName(remotePath.mid(remotePath.lastIndexOf(QLatin1Char('/')) + 1)));
 }

@@ -1,9 +1,9 @@
 #include "site/IndexPage.h"
 
+#include "settings/AtomicFile.h"
 #include "site/FileActions.h"
 #include "text/PathHelpers.h"
 
-#include <QSaveFile>
 #include <QStringList>
 #include <QUrl>
 #include <array>
@@ -165,12 +165,8 @@ QByteArray IndexPage(const IndexPageInput& input) {
 
 QString WriteIndexPage(const IndexPageInput& input, QString* error) {
     const QString path = WorkingCopyPath(QStringLiteral("/index.html"));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(IndexPage(input)) < 0 || !file.commit()) {
-        if (error)
-            *error = file.errorString();
+    if (!ReplaceFileWhole(path, IndexPage(input), error))
         return {};
-    }
     return path;
 }
 

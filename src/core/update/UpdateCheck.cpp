@@ -3,12 +3,12 @@
 #include "app/AppPaths.h"
 #include "app/Version.h"
 #include "ftp/FtpErrors.h"
+#include "settings/AtomicFile.h"
 #include "settings/Settings.h"
 #include "text/LineReader.h"
 #include "text/TextEncoding.h"
 
 #include <QDir>
-#include <QSaveFile>
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -240,11 +240,9 @@ void UpdateCheckJob::Run() {
             FetchUrl(m_serverBase + QStringLiteral("/UpDate/Kestrane_Update.rtf"), kMaxHistoryBytes,
                      m_cancelled);
         // The previous history stays unless the new one arrived whole, and is rich text.
-        QSaveFile file(UpdateHistoryPath());
         m_historyMissing = !history.error.isEmpty() ||
                            !history.data.trimmed().startsWith("{\\rtf") ||
-                           !file.open(QIODevice::WriteOnly) ||
-                           file.write(history.data) != history.data.size() || !file.commit();
+                           !ReplaceFileWhole(UpdateHistoryPath(), history.data);
     }
     if (m_cancelled) {
         m_error = QStringLiteral("Opération annulée.");

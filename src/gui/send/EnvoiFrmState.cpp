@@ -1,5 +1,6 @@
 // The main window's states, options, start-up and shut-down.
 #include "app/AppPaths.h"
+#include "journal/ActivityLog.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileStore.h"
 #include "send/EnvoiFrm.h"
@@ -43,13 +44,15 @@ constexpr int kBarGapPixels = 260 / 15;
 
 EnvoiFrm::~EnvoiFrm() {
     SetSaveFailureHandler({});
+    SetLogFailureHandler({});
     m_job.reset(); // cancels the run and waits for it, before the connection goes
 }
 
-// A change of setting that could not reach the disk is told, after the action that made it.
+// A change of setting or a journal entry that could not reach the disk is told, after the
+// action that made it.
 void EnvoiFrm::WatchSettingsWrites() {
     QPointer<EnvoiFrm> window(this);
-    SetSaveFailureHandler([window](const QString& message) {
+    const auto tell = [window](const QString& message) {
         QMetaObject::invokeMethod(
             qApp,
             [window, message] {
@@ -58,7 +61,9 @@ void EnvoiFrm::WatchSettingsWrites() {
                                        window->windowTitle());
             },
             Qt::QueuedConnection);
-    });
+    };
+    SetSaveFailureHandler(tell);
+    SetLogFailureHandler(tell);
 }
 
 void EnvoiFrm::RestorePlacement() {

@@ -1,5 +1,6 @@
 #include "transfer/EditFrm.h"
 
+#include "settings/AtomicFile.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
 #include "transfer/UpLoadFrm.h"
@@ -7,7 +8,6 @@
 #include "ui_EditFrm.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QTextBlock>
 
 namespace kestrane {
@@ -112,11 +112,11 @@ bool EditFrm::WriteWorkingCopy() {
         }
         bytes = *encoded;
     }
-    QSaveFile file(m_localPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    QString why;
+    if (!ReplaceFileWhole(m_localPath, bytes, &why)) {
         CenteredMessageBox(this,
                            QStringLiteral("Impossible d'enregistrer le fichier « %1 » :\n%2")
-                               .arg(m_localPath, file.errorString()),
+                               .arg(m_localPath, why),
                            MsgStyle::kExclamation, windowTitle());
         return false;
     }
