@@ -408,6 +408,57 @@ private slots:
                  qPrintable(u"ended %1 ms after the cancel"_s.arg(endedAt - cancelledAt)));
     }
 
+    // A server that takes the data slowly (a per-connection rate limit) holds what the system
+    // buffered for a long time after the last byte left: that wait is the server working, not
+    // a stall, and the send succeeds as curl's does.
+    void rateLimitedSendSucceeds() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib, {u"--data-rate"_s, u"250000"_s});
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        FtpSettings settings = server.Settings();
+        settings.stallTimeoutSeconds = 3;
+        FtpSession session(settings);
+        const QByteArray contents = Pattern(1536 * 1024);
+        int lastPercent = 0;
+        const FtpResult result =
+            session.Upload(LocalFile(contents), u"/slow.bin"_s,
+                           [&](const TransferProgress& step) { lastPercent = step.percent; });
+        QVERIFY2(result.Ok(), qPrintable(result.message));
+        QCOMPARE(lastPercent, 100);
+        QCOMPARE(FileBytes(server.RootPath() + u"/slow.bin"_s), contents);
+    }
+
+    // A send stopped while its last bytes wait in the buffers, with the server still to give
+    // its final reply: the next operations get their own replies, not that one.
+    void stoppedSendLeavesTheSessionInStep() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib, {u"--data-rate"_s, u"200000"_s});
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        WriteFileBytes(server.RootPath() + u"/page.html"_s, "<p>en ligne</p>");
+        FtpSession session(Quick(server.Settings()));
+        const QByteArray contents = Pattern(1024 * 1024);
+        const FtpResult stopped =
+            session.Upload(LocalFile(contents), u"/big.bin"_s, [&](const TransferProgress& step) {
+                if (step.percent >= 99)
+                    session.RequestCancel();
+            });
+        QCOMPARE(stopped.code, int(CURLE_ABORTED_BY_CALLBACK));
+        session.UseCancelToken(CancelToken());
+        QByteArray received;
+        const FtpResult read = session.Download(u"/page.html"_s,
+                                                [&](const char* data, qsizetype size) {
+                                                    received.append(data, size);
+                                                    return true;
+                                                },
+                                                {});
+        QVERIFY2(read.Ok(), qPrintable(read.message));
+        QCOMPARE(received, QByteArray("<p>en ligne</p>"));
+        const FtpResult sent = session.Upload(LocalFile("petit"), u"/petit.txt"_s, {});
+        QVERIFY2(sent.Ok(), qPrintable(sent.message));
+        QCOMPARE(FileBytes(server.RootPath() + u"/petit.txt"_s), QByteArray("petit"));
+        QVERIFY(!QFile::exists(server.RootPath() + u"/big.bin"_s));
+    }
+
     void tricklingListingTimesOut() {
         TestFtpServer server(TestFtpServer::Kind::Hostile, {u"trickle-list"_s});
         QString error;

@@ -12,13 +12,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QByteArray Pattern(qint64 size) {
-    QByteArray data(size, Qt::Uninitialized);
-    for (qint64 i = 0; i < size; ++i)
-        data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
-    return data;
-}
-
 const RemoteEntry* Find(const RemoteEntries& entries, const QString& name) {
     for (const RemoteEntry& entry : entries) {
         if (entry.name == name)

@@ -12,9 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <linux/sockios.h>
 #include <memory>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kestrane {
@@ -81,6 +79,9 @@ QString WithoutTrailingSlash(QString path) {
     return path.isEmpty() ? QStringLiteral("/") : path;
 }
 
+// How long a paused send waits before looking again at what the server acknowledged.
+constexpr int kPausedWaitMs = 10;
+
 size_t HeaderCallback(char* data, size_t size, size_t count, void* session) {
     const size_t length = size * count;
     QByteArray line(data, static_cast<qsizetype>(length));
@@ -93,8 +94,12 @@ size_t HeaderCallback(char* data, size_t size, size_t count, void* session) {
 int ProgressCallback(void* session, curl_off_t downloadTotal, curl_off_t downloaded,
                      curl_off_t uploadTotal, curl_off_t uploaded) {
     auto* self = static_cast<FtpSession*>(session);
-    if (uploadTotal > 0 || uploaded > 0)
-        return self->OnProgress(uploadTotal, self->ConfirmedUpload(uploaded));
+    if (uploadTotal > 0 || uploaded > 0) {
+        // The library waits for a send's final reply inside its own loop, calling this once a
+        // second: the watch on the server's progress is kept here too.
+        const int stop = self->OnProgress(uploadTotal, self->ConfirmedUpload(uploaded));
+        return stop != 0 || self->SendStalled() ? 1 : 0;
+    }
     return self->OnProgress(downloadTotal, downloaded);
 }
 
@@ -114,6 +119,9 @@ struct FtpSession::Request {
     ProgressFn progress;
     bool fileTime = false;
     bool dataStarted = false;
+    FtpSession* session = nullptr;
+    qint64 handed = 0;   // bytes of the upload given to the library
+    bool paused = false; // the upload waits for the server to take what it was handed
 
     curl_off_t contentLength = -1;
     curl_off_t remoteTime = -1;
@@ -254,7 +262,8 @@ void FtpSession::Prepare(const QByteArray& url, bool listing) {
     curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(
         m_easy, CURLOPT_CLOSESOCKETFUNCTION, +[](void* session, curl_socket_t socket) {
-            static_cast<FtpSession*>(session)->OnSocketClosing(socket);
+            if (static_cast<FtpSession*>(session)->OnSocketClosing(socket))
+                return 0; // kept to follow the rest of a send
             return ::close(socket);
         });
     curl_easy_setopt(m_easy, CURLOPT_UPLOAD_BUFFERSIZE, kUploadBuffer);
@@ -263,6 +272,7 @@ void FtpSession::Prepare(const QByteArray& url, bool listing) {
 // Reply lines arrive one by one: "250 Done." is a whole reply; "211-Features:" opens one that
 // the line starting with "211 " closes.
 void FtpSession::OnReplyLine(const QString& line) {
+    m_activity.start();
     if (m_partialReply.size() < kMaxReplyLines || m_partialReply.size() == 1)
         m_partialReply.append(line);
     else
@@ -282,51 +292,67 @@ void FtpSession::OnReplyLine(const QString& line) {
 }
 
 void FtpSession::OnSocketOpened(int socket) {
-    if (!m_tracking)
-        return;
-    m_dataSocket = socket; // during a send, the last socket opened is its data connection
-    m_confirmed = 0;
-    m_closedAt.invalidate();
+    if (m_tracking)
+        m_acknowledged.Opened(socket);
 }
 
-void FtpSession::OnSocketClosing(int socket) {
-    if (socket != m_dataSocket)
-        return;
-    m_dataSocket = -1;
-    m_closedAt.start();
-    m_confirmedAtClose = m_confirmed;
-    m_rateAtClose = m_rate;
+bool FtpSession::OnSocketClosing(int socket) {
+    return m_tracking && m_acknowledged.Closing(socket, Cancelled() && !m_shielded);
 }
 
-// What the server has received of a send: the bytes handed to the data connection less those
-// it has not acknowledged yet. Without this a slow server seemed to have the whole file as soon
-// as it fitted in the system's buffers. Once the connection is closed (all handed over) nothing
-// more can be learnt before the final reply: the rest is reckoned at the pace measured last,
-// short of the whole, which only the final reply confirms.
-qint64 FtpSession::ConfirmedUpload(qint64 handed) {
-    if (m_dataSocket >= 0) {
-        int unacknowledged = 0;
-        if (::ioctl(m_dataSocket, SIOCOUTQ, &unacknowledged) == 0)
-            m_confirmed = std::max<qint64>(m_confirmed, handed - unacknowledged);
-        else
-            OnSocketClosing(m_dataSocket); // gone without a word: reckon from here
-    } else if (m_closedAt.isValid() && handed > 0) {
-        const qint64 reckoned = m_confirmedAtClose + m_rateAtClose * m_closedAt.elapsed() / 1000;
-        m_confirmed = std::clamp<qint64>(reckoned, m_confirmed, handed - 1);
-    }
-    return std::min(m_confirmed, handed);
+qint64 FtpSession::ConfirmedUpload(qint64 written) {
+    const qint64 before = m_confirmed;
+    m_written = written;
+    m_confirmed = m_acknowledged.Confirmed(written, Pace());
+    if (m_confirmed > before)
+        m_activity.start(); // the server is taking the file, however slowly
+    return m_confirmed;
+}
+
+qint64 FtpSession::Pace() const {
+    return m_paceMeasured ? m_rate : 0;
+}
+
+// What may be handed to the library beyond what the server acknowledged: a few seconds at the
+// pace the server takes it. More only sits in buffers, where it makes the progress lie, a
+// cancel slow, and the wait for the final reply after the last byte left as long as the
+// server takes to drain it.
+qint64 FtpSession::SendWindow() const {
+    constexpr qint64 kLeast = 512 * 1024;
+    constexpr qint64 kSeconds = 2;
+    return Pace() > 0 ? std::max(kLeast, Pace() * kSeconds)
+                      : std::numeric_limits<qint64>::max() / 2;
+}
+
+bool FtpSession::SendStalled() {
+    // A server reading what its system buffered for it is working, however slowly: the wait
+    // is then bounded only by the reply timeout.
+    if (m_tracking && m_acknowledged.ServerStillReading())
+        m_activity.start();
+    if (m_tracking && m_activity.hasExpired(qint64{m_settings.stallTimeoutSeconds} * 1000))
+        m_sendStalled = true;
+    return m_sendStalled;
+}
+
+qint64 FtpSession::SendRoom(qint64 handed) const {
+    // Not a trickle either: a little at a time would cost a wake-up per packet.
+    constexpr qint64 kLeastStep = 64 * 1024;
+    const qint64 room = SendWindow() - (handed - m_confirmed);
+    return room >= kLeastStep ? room : 0;
 }
 
 int FtpSession::OnProgress(qint64 total, qint64 done) {
     if (Cancelled() && !m_shielded)
         return 1; // ends the transfer
-    if (!m_progress || (total <= 0 && done <= 0))
+    if (total <= 0 && done <= 0)
         return 0;
     const qint64 now = m_progressClock.elapsed();
     if (now - m_rateAt >= kRateWindowMs) {
-        // After a send's data connection closed, the pace is the one measured last.
-        if (now > m_rateAt && !m_closedAt.isValid())
+        // Once a send's progress can no longer be read, the pace is the one measured last.
+        if (now > m_rateAt && (!m_tracking || !m_acknowledged.Blind())) {
             m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
+            m_paceMeasured = true;
+        }
         m_rateAt = now;
         m_rateBytes = done;
     } else if (m_rate == 0 && done > 0) {
@@ -334,6 +360,8 @@ int FtpSession::OnProgress(qint64 total, qint64 done) {
         const qint64 nanoseconds = std::max<qint64>(1, m_progressClock.nsecsElapsed());
         m_rate = static_cast<qint64>(double(done) * 1e9 / double(nanoseconds));
     }
+    if (!m_progress)
+        return 0;
     const bool finished = total > 0 && done >= total;
     if (!finished && m_progressShownAt >= 0 && now - m_progressShownAt < kProgressEveryMs)
         return 0;
@@ -368,6 +396,7 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     m_progressClock.start();
     m_progressShownAt = -1;
     m_rateAt = 0;
+    m_paceMeasured = false;
     m_rateBytes = 0;
     m_rate = 0;
 
@@ -390,20 +419,38 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     if (request.fileTime)
         curl_easy_setopt(m_easy, CURLOPT_FILETIME, 1L);
     m_tracking = request.upload != nullptr;
-    m_dataSocket = -1;
+    m_acknowledged.Begin();
     m_confirmed = 0;
-    m_closedAt.invalidate();
+    m_written = 0;
+    m_activity.start();
+    m_sendStalled = false;
+    request.session = this;
     if (request.upload) {
         curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t{request.uploadSize});
+        // The final reply may come long after the last byte left when the server takes the
+        // data slowly: the reply may take longer, while the watch on what the server
+        // acknowledges stops a send that it no longer takes at all.
+        curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                         long{m_settings.stallTimeoutSeconds} * 4);
         curl_easy_setopt(m_easy, CURLOPT_READDATA, &request);
         curl_easy_setopt(
             m_easy, CURLOPT_READFUNCTION, +[](char* buffer, size_t size, size_t count, void* data) {
                 auto* req = static_cast<Request*>(data);
-                const qint64 read = req->upload->read(buffer, static_cast<qint64>(size * count));
+                const qint64 room = req->session->SendRoom(req->handed);
+                if (room <= 0) {
+                    req->paused = true;
+                    return size_t{CURL_READFUNC_PAUSE};
+                }
+                const qint64 read =
+                    req->upload->read(buffer, std::min(room, static_cast<qint64>(size * count)));
                 if (read < 0)
                     return size_t{CURL_READFUNC_ABORT};
                 req->dataStarted = true;
+                if (read > 0) {
+                    req->handed += read;
+                    req->session->m_activity.start();
+                }
                 return static_cast<size_t>(read);
             });
     }
@@ -427,12 +474,26 @@ FtpResult FtpSession::PerformOnce(Request& request) {
         if (curl_multi_perform(m_multi, &running) != CURLM_OK)
             break;
         if (running > 0)
-            WaitForActivity();
+            WaitForActivity(request.paused);
         if (running == 0)
             break;
         if (Cancelled() && !m_shielded) {
             stoppedWith = CURLE_ABORTED_BY_CALLBACK; // removing the handle ends the transfer
             break;
+        }
+        if (m_tracking) {
+            // A paused send goes on once the server has taken enough of what it was handed.
+            if (request.paused) {
+                OnProgress(request.uploadSize, ConfirmedUpload(m_written));
+                if (SendRoom(request.handed) > 0) {
+                    request.paused = false;
+                    curl_easy_pause(m_easy, CURLPAUSE_CONT);
+                }
+            }
+            if (SendStalled()) {
+                stoppedWith = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
         }
         if (m_shielded) {
             // A cancel leaves a shielded operation only a moment to finish.
@@ -452,7 +513,10 @@ FtpResult FtpSession::PerformOnce(Request& request) {
             message->easy_handle == m_easy)
             result.code = message->data.result;
     }
+    if (m_sendStalled && result.code == CURLE_ABORTED_BY_CALLBACK)
+        result.code = CURLE_OPERATION_TIMEDOUT; // stopped by the watch, not by the user
     curl_multi_remove_handle(m_multi, m_easy);
+    m_acknowledged.End();
 
     if (!m_replies.isEmpty())
         result.reply = ReplyCode(m_replies.last());
@@ -470,6 +534,11 @@ FtpResult FtpSession::PerformOnce(Request& request) {
     curl_easy_getinfo(m_easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &request.contentLength);
     curl_easy_getinfo(m_easy, CURLINFO_FILETIME_T, &request.remoteTime);
     m_connected = KeepsConnection(result.code);
+    // A connection left in the middle of an exchange (a transfer stopped before its final
+    // reply) would answer the next command with the reply it still owes: it goes, and the next
+    // operation logs in afresh.
+    if (!m_connected)
+        DropConnection();
     m_progress = nullptr;
     return result;
 }
@@ -486,7 +555,12 @@ FtpResult FtpSession::PerformOnce(Request& request) {
 // virtual machine): a series of small files spent most of its time waking up. So while the
 // server's recent answers came that fast, the wait first watches the sockets for a moment and
 // only then sleeps; a distant server never makes it watch.
-void FtpSession::WaitForActivity() {
+void FtpSession::WaitForActivity(bool sendPaused) {
+    if (sendPaused) {
+        // Nothing to do until the server acknowledges more (or a cancel wakes the wait).
+        curl_multi_poll(m_multi, nullptr, 0, kPausedWaitMs, nullptr);
+        return;
+    }
     fd_set read;
     fd_set write;
     fd_set error;
@@ -575,13 +649,17 @@ void FtpSession::ReadFeatures() {
 
 void FtpSession::Disconnect() {
     curl_easy_reset(m_easy);
+    DropConnection();
+    m_connected = false;
+    m_current = m_home;
+}
+
+void FtpSession::DropConnection() {
     // Dropping the multi handle's connection cache closes the control connection.
     std::lock_guard<std::mutex> locker(m_multiLock);
     curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
-    m_connected = false;
-    m_current = m_home;
 }
 
 // Each command is an operation of its own, so that the next is sent only after the one before

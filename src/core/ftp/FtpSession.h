@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftp/AcknowledgedBytes.h"
 #include "ftp/CancelToken.h"
 #include "ftp/FtpListParser.h"
 #include "ftp/RemoteEntry.h"
@@ -149,15 +150,25 @@ public:
     void OnReplyLine(const QString& line);
     int OnProgress(qint64 total, qint64 done);
     void OnSocketOpened(int socket);
-    void OnSocketClosing(int socket);
-    qint64 ConfirmedUpload(qint64 handed);
+    // True when the socket is kept open to follow the end of a send.
+    bool OnSocketClosing(int socket);
+    qint64 ConfirmedUpload(qint64 written);
+    // The server has shown no progress on the send for the stall time.
+    bool SendStalled();
 
 private:
     struct Request;
     class Shield;
     FtpResult Perform(Request& request);
     FtpResult PerformOnce(Request& request);
-    void WaitForActivity();
+    void WaitForActivity(bool sendPaused);
+    // Closes the control connection, so that the next operation logs in afresh.
+    void DropConnection();
+    // The rate measured over a while (a short start tells little); 0 until then.
+    qint64 Pace() const;
+    qint64 SendWindow() const;
+    // What more may be handed to the library now; 0 when the send must wait.
+    qint64 SendRoom(qint64 handed) const;
     // Every operation starts here: names that may not reach a command are refused before
     // anything is sent, then the session is logged in if it was not.
     FtpResult Begin(std::initializer_list<QStringView> names);
@@ -213,12 +224,13 @@ private:
     qint64 m_rateBytes = 0;
     qint64 m_rateAt = 0;
     qint64 m_rate = 0;
-    bool m_tracking = false;  // a send is in progress: its data connection is watched
-    int m_dataSocket = -1;    // the data connection of the send in progress
+    bool m_paceMeasured = false;
+    bool m_tracking = false; // a send is in progress: its data connection is watched
+    AcknowledgedBytes m_acknowledged;
+    qint64 m_written = 0;     // bytes of it written to the data connection
     qint64 m_confirmed = 0;   // bytes of it the server has acknowledged
-    QElapsedTimer m_closedAt; // since the data connection closed, before the final reply
-    qint64 m_confirmedAtClose = 0;
-    qint64 m_rateAtClose = 0;
+    QElapsedTimer m_activity; // since the server last showed it was working on the send
+    bool m_sendStalled = false;
 };
 
 } // namespace kestrane
