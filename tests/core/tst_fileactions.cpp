@@ -81,36 +81,83 @@ private slots:
         QCOMPARE(SafeLocalName(u"été .html"_s), u"été .html"_s);
     }
 
-    // Untouched text comes back as the same bytes; a change keeps the encoding and line ends.
-    void editableTextRoundTrip_data() {
+    // A byte nobody touched comes back unchanged: the text as read gives the same bytes, and a
+    // character typed at the start changes nothing else (its encoding, every line's own end,
+    // characters a text box would take for line breaks).
+    void editableTextKeepsEveryUntouchedByte_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<bool>("windows1252");
-        QTest::addColumn<bool>("crlf");
-        QTest::newRow("UTF-8 CR LF")
-            << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n") << false << true;
-        QTest::newRow("UTF-8 with mark, LF")
-            << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC 1\nfin") << false << false;
-        QTest::newRow("Windows-1252 CR LF")
-            << QByteArray("<p>\xE9t\xE9 \x80</p>\r\n") << true << true;
-        QTest::newRow("mixed line ends kept") << QByteArray("a\r\nb\nc\r\n") << false << false;
-        QTest::newRow("empty") << QByteArray() << false << false;
+        QTest::addColumn<int>("markBytes");
+        QTest::addColumn<QByteArray>("typed"); // "é" in the file's encoding
+        const QByteArray utf8 = "\xC3\xA9";
+        QTest::newRow("UTF-8, CR LF")
+            << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n") << 0 << utf8;
+        QTest::newRow("UTF-8 with mark, LF, no final end")
+            << QByteArray("\xEF\xBB\xBF\xE2\x82\xAC 1\nfin") << 3 << utf8;
+        QTest::newRow("Windows-1252, CR LF, undefined bytes")
+            << QByteArray("<p>\xE9t\xE9 \x80\x81\x8D\x8F\x90\x9D</p>\r\n") << 0
+            << QByteArray("\xE9");
+        QTest::newRow("mixed CR LF and LF") << QByteArray("a\r\nb\nc\r\nd\n") << 0 << utf8;
+        QTest::newRow("CR only") << QByteArray("a\rb\rc\r") << 0 << utf8;
+        QTest::newRow("a lone CR in an LF file") << QByteArray("a\nb\rc\nd\n") << 0 << utf8;
+        QTest::newRow("line and paragraph separators, frame marks")
+            << QByteArray("var s = \"a\xE2\x80\xA8"
+                          "b\xE2\x80\xA9"
+                          "c\xEF\xB7\x90"
+                          "d\xEF\xB7\x91"
+                          "\";\n")
+            << 0 << utf8;
+        QTest::newRow("UTF-16 little-endian with mark")
+            << QByteArray("\xFF\xFE<\0p\0>\0\r\0\n\0\xE9\0\r\0\n\0", 18) << 2
+            << QByteArray("\xE9\0", 2);
+        QTest::newRow("UTF-16 big-endian with mark")
+            << QByteArray("\xFE\xFF\0a\0\n\0\xE9", 8) << 2 << QByteArray("\0\xE9", 2);
+        QTest::newRow("empty") << QByteArray() << 0 << utf8;
     }
-    void editableTextRoundTrip() {
+    void editableTextKeepsEveryUntouchedByte() {
         QFETCH(QByteArray, bytes);
-        QFETCH(bool, windows1252);
-        QFETCH(bool, crlf);
-        const EditableText read = ReadEditableText(bytes);
-        QCOMPARE(read.format.encoding == TextFileFormat::Encoding::Windows1252, windows1252);
-        QCOMPARE(read.format.crlf, crlf);
-        QVERIFY(!read.text.contains(u'\r') || !read.format.crlf);
-        QCOMPARE(WriteEditableText(read.text, read.format).value(), bytes);
-        const QByteArray changed = WriteEditableText(read.text + u"é\n"_s, read.format).value();
-        QCOMPARE(ReadEditableText(changed).text, read.text + u"é\n"_s);
-        QCOMPARE(ReadEditableText(changed).format.encoding, read.format.encoding);
+        QFETCH(int, markBytes);
+        QFETCH(QByteArray, typed);
+        const std::optional<EditableText> read = ReadEditableText(bytes);
+        QVERIFY(read);
+        QVERIFY(!read->text.contains(u'\r'));
+        QVERIFY(!read->text.contains(QChar(0x2029)));
+        QCOMPARE(WriteEditableText(read->text, *read).value(), bytes);
+        QCOMPARE(WriteEditableText(u"é"_s + read->text, *read).value(),
+                 bytes.left(markBytes) + typed + bytes.mid(markBytes));
     }
+
+    void editableTextNewLinesTakeTheFilesEnd() {
+        const std::optional<EditableText> cr = ReadEditableText("a\rb\r");
+        QCOMPARE(WriteEditableText(u"a\nb\nc\n"_s, *cr).value(), QByteArray("a\rb\rc\r"));
+        const std::optional<EditableText> mixed = ReadEditableText("a\r\nb\r\nc\n");
+        QCOMPARE(WriteEditableText(u"a\nx\nb\nc\n"_s, *mixed).value(),
+                 QByteArray("a\r\nx\r\nb\r\nc\n"));
+        // A line changed in place keeps its own end.
+        QCOMPARE(WriteEditableText(u"a\nB\nc\n"_s, *mixed).value(), QByteArray("a\r\nB\r\nc\n"));
+    }
+
+    void editableTextRefusesWhatIsNoText_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("a NUL in UTF-8") << QByteArray("a\0b\n", 4);
+        QTest::newRow("a spreadsheet (binary)")
+            << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\r\n\0", 13);
+        QTest::newRow("UTF-16 of an odd length") << QByteArray("\xFF\xFE"
+                                                               "a\0b",
+                                                               5);
+        QTest::newRow("UTF-16 with a lone surrogate") << QByteArray("\xFF\xFE\x00\xD8"
+                                                                    "a\0",
+                                                                    6);
+    }
+    void editableTextRefusesWhatIsNoText() {
+        QFETCH(QByteArray, bytes);
+        QString why;
+        QVERIFY(!ReadEditableText(bytes, &why));
+        QVERIFY(!why.isEmpty());
+    }
+
     void editableTextBeyondWindows1252() {
-        const EditableText read = ReadEditableText("caf\xE9\r\n");
-        QVERIFY(!WriteEditableText(read.text + u"\u4E2D"_s, read.format).has_value());
+        const std::optional<EditableText> read = ReadEditableText("caf\xE9\r\n");
+        QVERIFY(!WriteEditableText(read->text + u"\u4E2D"_s, *read).has_value());
     }
 
     void transferMeter();

@@ -284,18 +284,37 @@ private slots:
         QCOMPARE(catcher.urls[1].toEncoded(), kPublic.toLatin1() + "/pub/quoi%3F%231.txt");
     }
 
-    // Untouched, the file goes back byte for byte; changed, in its own encoding and line ends.
+    // A byte nobody touched goes back unchanged, through the editor window: a character typed
+    // and erased gives the file's own bytes back, one typed at the start changes only that
+    // (its encoding, every line's own end, characters a text box takes for breaks).
     void editRoundTrip_data() {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<QByteArray>("changed");
-        QTest::newRow("UTF-8 CR LF") << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n")
-                                     << QByteArray("\xC3\xA0<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n");
-        QTest::newRow("Windows-1252 CR LF") << QByteArray("<p>\xE9t\xE9</p>\r\nfin\r\n")
-                                            << QByteArray("\xE0<p>\xE9t\xE9</p>\r\nfin\r\n");
+        QTest::addColumn<int>("markBytes");
+        QTest::addColumn<QByteArray>("typed"); // "à" in the file's encoding
+        const QByteArray utf8 = "\xC3\xA0";
+        QTest::newRow("UTF-8 CR LF")
+            << QByteArray("<p>\xC3\xA9t\xC3\xA9</p>\r\nfin\r\n") << 0 << utf8;
+        QTest::newRow("Windows-1252 CR LF")
+            << QByteArray("<p>\xE9t\xE9</p>\r\nfin\r\n") << 0 << QByteArray("\xE0");
+        QTest::newRow("CR only") << QByteArray("<p>\ra\rfin\r") << 0 << utf8;
+        QTest::newRow("mixed CR LF and LF") << QByteArray("<p>\r\na\nb\r\nfin\n") << 0 << utf8;
+        QTest::newRow("a lone CR") << QByteArray("<p>\na\rb\nfin\n") << 0 << utf8;
+        QTest::newRow("separators in a script") << QByteArray("var s = \"a\xE2\x80\xA8"
+                                                              "b\xE2\x80\xA9"
+                                                              "c\xEF\xB7\x90"
+                                                              "d\xEF\xB7\x91"
+                                                              "\";\n")
+                                                << 0 << utf8;
+        QTest::newRow("UTF-16 with its mark")
+            << QByteArray("\xFF\xFE<\0p\0>\0\r\0\n\0\xE9\0\r\0\n\0", 18) << 2
+            << QByteArray("\xE0\0", 2);
+        QTest::newRow("UTF-16 big-endian with its mark")
+            << QByteArray("\xFE\xFF\0<\0p\0>\0\n\0\xE9", 12) << 2 << QByteArray("\0\xE0", 2);
     }
     void editRoundTrip() {
         QFETCH(QByteArray, bytes);
-        QFETCH(QByteArray, changed);
+        QFETCH(int, markBytes);
+        QFETCH(QByteArray, typed);
         auto site = StartSite();
         const QString remote = site->Root() + u"/docs/page.html"_s;
         QVERIFY(WriteFileBytes(remote, bytes));
@@ -310,8 +329,13 @@ private slots:
                     QCOMPARE(editor->windowTitle(), u"Editer: /docs/page.html"_s);
                     auto* text = editor->findChild<QPlainTextEdit*>(u"EditTxt"_s);
                     QVERIFY(QTest::qWaitForWindowActive(editor));
-                    if (change)
+                    text->moveCursor(QTextCursor::Start);
+                    if (change) {
                         QTest::sendKeyEvent(QTest::Click, text, Qt::Key_Agrave, u"à"_s, {});
+                    } else {
+                        QTest::keyClick(text, Qt::Key_X);
+                        QTest::keyClick(text, Qt::Key_Backspace);
+                    }
                     editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
                     // The window closes once the file is back on the server.
                     QVERIFY(QTest::qWaitFor([editor] { return !editor->isVisible(); }, 10000));
@@ -321,10 +345,30 @@ private slots:
             KeyToBrowser(*browser, Qt::Key_F8);
             QVERIFY(QTest::qWaitFor([&] { return edited; }, 20000));
             QVERIFY(WaitReady(*browser));
-            QCOMPARE(FileBytes(remote), change ? changed : bytes);
+            QCOMPARE(FileBytes(remote),
+                     change ? bytes.left(markBytes) + typed + bytes.mid(markBytes) : bytes);
             QCOMPARE(Files(*browser)->selectionModel()->selectedRows().size(), 1);
         }
         QVERIFY2(messages.Messages().isEmpty(), qPrintable(MessageTexts(messages).join(u'\n')));
+    }
+
+    // A file that is no text (NUL bytes) is refused before the editor opens; nothing is sent.
+    void binaryFileIsNotEdited() {
+        auto site = StartSite();
+        const QByteArray sheet("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1\0\0\r\n\0\x01\r", 15);
+        const QString remote = site->Root() + u"/docs/tableau.xls"_s;
+        QVERIFY(WriteFileBytes(remote, sheet));
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"tableau.xls"_s});
+        KeyToBrowser(*browser, Qt::Key_F8);
+        QVERIFY(QTest::qWaitFor([&] { return !messages.Messages().isEmpty(); }, 20000));
+        QVERIFY2(MessageTexts(messages)[0].contains(u"caractères nuls"_s),
+                 qPrintable(MessageTexts(messages)[0]));
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(FileBytes(remote), sheet);
+        QVERIFY(!browser->findChild<EditFrm*>());
     }
 
     // When the file cannot go back, the editor stays open with the text typed.

@@ -3,6 +3,7 @@
 #include "settings/AtomicFile.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
+#include "text/Formatting.h"
 #include "transfer/UpLoadFrm.h"
 #include "ui/MessageBox.h"
 #include "ui_EditFrm.h"
@@ -16,14 +17,19 @@ namespace {
 
 const QString kPlacementSection = QStringLiteral("Prm_EditerTxt");
 constexpr int kMinimumTwips = 5000;
-// Beyond this a working copy is not opened: the editor is for pages and scripts.
-constexpr qint64 kMaxEditableBytes = qint64(32) * 1024 * 1024;
+// Beyond this a working copy is not opened: the editor is for pages and scripts, and a text
+// box takes seconds and hundreds of megabytes for a few tens of them.
+constexpr qint64 kMaxEditableBytes = qint64(4) * 1024 * 1024;
 
-// The text as typed: one "\n" per line break, nothing changed by the display.
+// The text as typed: the lines joined by "\n", each as the box holds it (its plain text would
+// turn some characters into line breaks or blanks).
 QString TypedText(const QPlainTextEdit* edit) {
-    QString text = edit->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    QString text;
+    for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
+        if (block != edit->document()->begin())
+            text += QLatin1Char('\n');
+        text += block.text();
+    }
     return text;
 }
 
@@ -58,21 +64,28 @@ bool EditFrm::LectureFichier(const QString& localPath, const QString& remotePath
     m_localPath = localPath;
     m_remotePath = remotePath;
     setWindowTitle(QStringLiteral("Editer: ") + remotePath);
-    QFile file(localPath);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxEditableBytes) {
+    const auto refuse = [&](const QString& why) {
         CenteredMessageBox(
             this,
-            QStringLiteral("Impossible de lire le fichier « %1 » :\n%2")
-                .arg(localPath, file.size() > kMaxEditableBytes
-                                    ? QStringLiteral("il est trop grand pour l'éditeur.")
-                                    : file.errorString()),
+            QStringLiteral("Impossible d'éditer le fichier « %1 » :\n%2").arg(remotePath, why),
             MsgStyle::kExclamation, QStringLiteral("Editer le fichier"));
         return false;
-    }
+    };
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    if (file.size() > kMaxEditableBytes)
+        return refuse(QStringLiteral("il fait %1 ; l'éditeur ouvre les fichiers jusqu'à %2 Mo. "
+                                     "Téléchargez-le pour le modifier avec un autre programme.")
+                          .arg(FormatSize(file.size()))
+                          .arg(kMaxEditableBytes / (1024 * 1024)));
     m_original = file.readAll();
-    const EditableText text = ReadEditableText(m_original);
-    m_format = text.format;
-    m_ui->EditTxt->setPlainText(text.text);
+    QString why;
+    std::optional<EditableText> text = ReadEditableText(m_original, &why);
+    if (!text)
+        return refuse(why);
+    m_text = std::move(*text);
+    m_ui->EditTxt->setPlainText(m_text.text);
     m_ui->EditTxt->document()->setModified(false);
     return true;
 }
@@ -97,7 +110,7 @@ bool EditFrm::WriteWorkingCopy() {
     QByteArray bytes = m_original;
     if (m_ui->EditTxt->document()->isModified()) {
         const QString text = TypedText(m_ui->EditTxt);
-        std::optional<QByteArray> encoded = WriteEditableText(text, m_format);
+        std::optional<QByteArray> encoded = WriteEditableText(text, m_text);
         if (!encoded) {
             if (CenteredMessageBox(this,
                                    QStringLiteral("Le texte contient des caractères que le codage "
@@ -107,8 +120,8 @@ bool EditFrm::WriteWorkingCopy() {
                                    MsgStyle::kOkCancel | MsgStyle::kQuestion,
                                    windowTitle()) != MsgResult::kOk)
                 return false;
-            m_format.encoding = TextFileFormat::Encoding::Utf8;
-            encoded = WriteEditableText(text, m_format);
+            m_text.format.encoding = TextFileFormat::Encoding::Utf8;
+            encoded = WriteEditableText(text, m_text);
         }
         bytes = *encoded;
     }

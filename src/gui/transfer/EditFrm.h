@@ -44,7 +44,7 @@ private:
     QString m_remotePath;
     QByteArray m_original; // the file as it was read, written back when the text is untouched
     QByteArray m_written;  // what the working copy holds since the last save
-    TextFileFormat m_format;
+    EditableText m_text;   // as read: encoding, line ends
     bool m_saved = false;
 };
 
