@@ -31,13 +31,25 @@ QByteArray Lines(const QStringList& lines) {
     return bytes;
 }
 
+// The text in UTF-16 with its byte-order mark.
+QByteArray Utf16(const QString& text, bool bigEndian) {
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8);
+        const char low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 // The tree as indented text: one line per node in display order, two blanks per level, "*"
 // after a bold node.
 QString Shape(const SiteTree& tree) {
     QString text;
     std::function<void(int, int)> visit = [&](int index, int depth) {
         const FolderNode& node = tree.Node(index);
-        text += QString(depth * 2, u' ') + node.text + (node.bold ? u"*"_s : QString()) + u'\n';
+        text += QString(depth * 2, u' ') + node.Text().toString() +
+                (node.bold ? u"*"_s : QString()) + u'\n';
         for (int child : node.children)
             visit(child, depth + 1);
     };
@@ -129,6 +141,26 @@ private slots:
     }
 
     // A subdomain profile never creates the file: only a read of the whole account does.
+    // A file in UTF-16 or with CR-only line ends is read whole: a subdomain's rewrite keeps the
+    // other folders.
+    void subdomainRewriteOfAForeignFileKeepsTheRest_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::newRow("UTF-16") << Utf16(
+            u"4\r\n/Site\r\n/Site/blog\r\n/Site/shop\r\n/Site/shop/x\r\n"_s, false);
+        QTest::newRow("CR only") << QByteArray("4\r/Site\r/Site/blog\r/Site/shop\r/Site/shop/x\r");
+    }
+    void subdomainRewriteOfAForeignFileKeepsTheRest() {
+        QFETCH(QByteArray, file);
+        WriteBytes(Path(), file);
+        SiteTree tree;
+        QCOMPARE(ReadSiteCache(Path(), u"/Site"_s, u"blog"_s, tree), SiteCacheRead::Loaded);
+        QCOMPARE(tree.Keys(), QStringList{u"/blog"_s});
+        tree.AddFlat(u"/blog/2026"_s);
+        QVERIFY(WriteSiteCache(Path(), u"/Site"_s, u"blog"_s, tree));
+        QCOMPARE(FileBytes(Path()), Lines({u"5"_s, u"/Site"_s, u"/Site/shop"_s, u"/Site/shop/x"_s,
+                                           u"/Site/blog"_s, u"/Site/blog/2026"_s}));
+    }
+
     void subdomainWritesNothingWithoutAFile() {
         SiteTree tree = FlatTree({u"/blog"_s});
         QVERIFY(WriteSiteCache(Path(), u"/Site"_s, u"blog"_s, tree));
@@ -165,6 +197,12 @@ private slots:
             << QByteArray("\xef\xbb\xbf"
                           "2\r\n/Site\r\n/Site/\xc3\xa9t\xc3\xa9\r\n")
             << u"/Site\n  été\n"_s;
+        QTest::newRow("CR only, as an old Mac editor saves")
+            << QByteArray("3\r/Site\r/Site/a\r/Site/b\r") << u"/Site\n  a\n  b\n"_s;
+        QTest::newRow("UTF-16 with its mark, CR LF")
+            << Utf16(u"2\r\n/Site\r\n/Site/été\r\n"_s, false) << u"/Site\n  été\n"_s;
+        QTest::newRow("UTF-16 big-endian with its mark, CR only")
+            << Utf16(u"2\r/Site\r/Site/été"_s, true) << u"/Site\n  été\n"_s;
         QTest::newRow("an over-long line is skipped")
             << (QByteArray("3\r\n/Site\r\n/Site/") + QByteArray(200000, 'x') + "\r\n/Site/b\r\n")
             << u"/Site\n  b\n"_s;

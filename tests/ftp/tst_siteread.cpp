@@ -56,6 +56,62 @@ private slots:
     void initTestCase() { curl_global_init(CURL_GLOBAL_ALL); }
     void cleanupTestCase() { curl_global_cleanup(); }
 
+    // Folders whose names hold a tabulation, a bell or an escape (which no address may hold)
+    // are left out and told; the rest of the site reads; a transfer of such a name says why
+    // before anything is sent.
+    void controlCharactersInNamesAreLeftOut() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        MakeFolders(server, {u"/a\tb/x"_s, u"/cloche\u0007"_s, u"/\u001b[31mrouge"_s,
+                             u"/docs/images"_s, u"/zeta"_s});
+        QVERIFY(QFile(server.RootPath() + u"/docs/tab\there.txt"_s).open(QIODevice::WriteOnly));
+        FtpSession session(server.Settings());
+        SiteReadNotes notes;
+        SiteReadOptions options;
+        options.notes = &notes;
+        QStringList keys;
+        const FtpResult result = ReadWholeSite(session, SiteBase{}, options, keys);
+        QVERIFY2(result.Ok(), qPrintable(result.message));
+        keys.sort();
+        QCOMPARE(keys, QStringList(
+                           {u"/Site"_s, u"/Site/docs"_s, u"/Site/docs/images"_s, u"/Site/zeta"_s}));
+        QCOMPARE(notes.unusable, 3);
+        QVERIFY(notes.Text().contains(u"3 dossier(s)"_s));
+
+        QByteArray received;
+        const FtpResult download = session.Download(
+            u"/docs/tab\there.txt"_s, [&](const char*, qsizetype) { return true; }, {});
+        QCOMPARE(download.code, FtpError::kUnusableName);
+        QVERIFY2(download.message.contains(u"caractère de contrôle"_s) &&
+                     download.message.contains(u"tab\u2409here.txt"_s),
+                 qPrintable(download.message));
+        // A rename goes in a command, where the character does no harm: the way out.
+        QVERIFY(session.Rename(u"/docs/tab\there.txt"_s, u"/docs/tab-here.txt"_s).Ok());
+        QVERIFY(QFile::exists(server.RootPath() + u"/docs/tab-here.txt"_s));
+    }
+
+    // A server that shows folders without end (here a link to the folder itself, which the
+    // listing gives as a folder) is read to a bounded depth, and the rest is told.
+    void endlessDescentIsBounded() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        MakeFolders(server, {u"/boucle"_s});
+        QVERIFY(QFile::link(u"."_s, server.RootPath() + u"/boucle/encore"_s));
+        FtpSession session(server.Settings());
+        SiteReadNotes notes;
+        SiteReadOptions options;
+        options.notes = &notes;
+        options.maxDepth = 20; // the system itself follows a link at most 40 times in a path
+        QStringList keys;
+        const FtpResult result = ReadWholeSite(session, SiteBase{}, options, keys);
+        QVERIFY2(result.Ok(), qPrintable(result.message));
+        QCOMPARE(keys.size(), 21); // the top, /boucle, then /encore down to level 20
+        QCOMPARE(notes.tooDeep, 1);
+        QVERIFY(!notes.Text().isEmpty());
+    }
+
     // The job reads in the server's order, writes the cache file in that order, and gives the
     // tree rebuilt in character-code order.
     void readingOrderAndCacheFile() {

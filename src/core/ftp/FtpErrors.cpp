@@ -47,6 +47,10 @@ QString Explanation(int code) {
         return QStringLiteral("Pas de connexion au serveur.");
     case FtpError::kUnsafeName:
         return QStringLiteral("Le nom contient un retour à la ligne ou un caractère nul.");
+    case FtpError::kUnusableName:
+        return QStringLiteral("Le nom contient un caractère de contrôle (tabulation, "
+                              "échappement…) que le programme ne peut pas transmettre dans un "
+                              "transfert : renommez-le d'abord.");
     case FtpError::kListingTooLarge:
         return QStringLiteral("Le dossier est trop grand pour être lu.");
     case FtpError::kNotReplaced:

@@ -69,6 +69,12 @@ FtpResult UnsafeName(const QString& name) {
                 QStringLiteral(" »")};
 }
 
+FtpResult UnusableName(const QString& name) {
+    return {FtpError::kUnusableName, 0,
+            FrenchErrorText(FtpError::kUnusableName) + QStringLiteral("\n« ") + VisibleName(name) +
+                QStringLiteral(" »")};
+}
+
 int ReplyCode(const QStringList& reply) {
     return reply.isEmpty() ? 0 : reply.last().left(3).toInt();
 }
@@ -595,10 +601,12 @@ void FtpSession::WaitForActivity(bool sendPaused) {
     m_recentWaitNs += (waited.nsecsElapsed() - m_recentWaitNs) / 4;
 }
 
-FtpResult FtpSession::Begin(std::initializer_list<QStringView> names) {
+FtpResult FtpSession::Begin(std::initializer_list<QStringView> names, NameUse use) {
     for (const QStringView name : names) {
         if (!IsCommandSafe(name))
             return UnsafeName(name.toString());
+        if (use == NameUse::InAddress && !IsAddressSafe(name))
+            return UnusableName(name.toString());
     }
     // A cancelled job starts nothing more (its clean-up excepted).
     if (Cancelled() && !m_shielded)
@@ -706,7 +714,7 @@ FtpResult FtpSession::ChangeFolder(const QString& path) {
 
 FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries, EmptyListing empty) {
     entries.clear();
-    if (const FtpResult login = Begin({folder}); !login.Ok())
+    if (const FtpResult login = Begin({folder}, NameUse::InAddress); !login.Ok())
         return login;
     Request request;
     request.path = Resolve(folder);
@@ -789,7 +797,7 @@ FtpResult FtpSession::MoveFile(const QString& from, const QString& to) {
 FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
     size = -1;
     modified = QDateTime();
-    if (const FtpResult login = Begin({path}); !login.Ok())
+    if (const FtpResult login = Begin({path}, NameUse::InAddress); !login.Ok())
         return login;
     Request request;
     request.path = Resolve(path);
@@ -806,7 +814,7 @@ FtpResult FtpSession::FileInfo(const QString& path, qint64& size, QDateTime& mod
 
 FtpResult FtpSession::Upload(const QString& localPath, const QString& remotePath,
                              const ProgressFn& progress) {
-    if (const FtpResult refused = Begin({remotePath}); !refused.Ok())
+    if (const FtpResult refused = Begin({remotePath}, NameUse::InAddress); !refused.Ok())
         return refused;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
@@ -840,7 +848,7 @@ FtpResult FtpSession::SendTo(QIODevice& source, qint64 size, const QString& path
 
 FtpResult FtpSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
                              const ProgressFn& progress) {
-    if (const FtpResult login = Begin({remotePath}); !login.Ok())
+    if (const FtpResult login = Begin({remotePath}, NameUse::InAddress); !login.Ok())
         return login;
     const QString target = Resolve(remotePath);
     const QString partial = HiddenBeside(target, kPartialSuffix);
@@ -967,6 +975,8 @@ void FtpSession::DiscardQuietly(const QString& path) {
 
 FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
                                const ProgressFn& progress) {
+    if (const FtpResult refused = Begin({remotePath}, NameUse::InAddress); !refused.Ok())
+        return refused;
     qint64 size = -1;
     QDateTime ignored;
     // The size first, so that progress can be told as a share of the file. A server that will

@@ -60,6 +60,7 @@ inline constexpr int kNotConnected = 1003;
 inline constexpr int kUnsafeName = 1004;      // a name holding CR, LF or NUL: nothing was sent
 inline constexpr int kListingTooLarge = 1005; // a listing beyond what is read of one folder
 inline constexpr int kNotReplaced = 1006;     // sent, but the server would not put it in place
+inline constexpr int kUnusableName = 1008;    // a control character, which no address may hold
 } // namespace FtpError
 
 // One logged-in FTP session on libcurl, kept open between operations. Every path is a server
@@ -171,7 +172,9 @@ private:
     qint64 SendRoom(qint64 handed) const;
     // Every operation starts here: names that may not reach a command are refused before
     // anything is sent, then the session is logged in if it was not.
-    FtpResult Begin(std::initializer_list<QStringView> names);
+    // Names used in an address (listings, sizes, transfers) may not hold any control character.
+    enum class NameUse { InCommand, InAddress };
+    FtpResult Begin(std::initializer_list<QStringView> names, NameUse use = NameUse::InCommand);
     FtpResult RunCommands(const QStringList& commands, int expectedClass);
     // Sends straight to `path`; `dataSent` tells whether any byte left before it ended.
     FtpResult SendTo(QIODevice& source, qint64 size, const QString& path,

@@ -12,6 +12,14 @@ bool IsCommandSafe(QStringView text) {
     return true;
 }
 
+bool IsAddressSafe(QStringView text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            return false;
+    }
+    return true;
+}
+
 QString VisibleName(const QString& text) {
     QString shown;
     shown.reserve(text.size());

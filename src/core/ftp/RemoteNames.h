@@ -10,6 +10,10 @@ namespace kestrane {
 // there and let the rest run as commands of its own.
 bool IsCommandSafe(QStringView text);
 
+// Whether a name or path may reach the server in an address (listings and transfers): no
+// control character at all, which libcurl refuses in a path.
+bool IsAddressSafe(QStringView text);
+
 // The text with CR, LF, NUL and the other control characters shown as visible symbols, for
 // messages about a refused name.
 QString VisibleName(const QString& text);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace kestrane {
 
@@ -50,28 +51,20 @@ bool InSubdomain(const QString& line, const QString& rootKey, const QString& sub
     return SiteTree::IsWithin(line, rootKey + QLatin1Char('/') + subdomain);
 }
 
-struct CacheLines {
-    SiteCacheRead status = SiteCacheRead::Missing;
-    QStringList lines; // decoded, without the count line, blank lines left out
-};
-
-CacheLines ReadCacheLines(const QString& path) {
-    CacheLines result;
+// Reads the file's lines (decoded, without the count line, blank lines left out) into `take`,
+// one at a time. A count line that is not a number reads every line; otherwise at most as
+// many lines as it says.
+SiteCacheRead ReadCacheLines(const QString& path, const std::function<bool(const QString&)>& take) {
     QFile file(path);
     if (!file.exists())
-        return result;
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.status = SiteCacheRead::Unreadable;
-        return result;
-    }
+        return SiteCacheRead::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return SiteCacheRead::Unreadable;
     bool first = true;
     bool counted = false;
     qint64 count = 0;
-    const bool read = ReadLines(file, kMaxLineBytes, [&](const QByteArray& bytes) {
-        QByteArray raw = bytes;
-        if (first && raw.startsWith("\xEF\xBB\xBF"))
-            raw.remove(0, 3);
-        const QString line = IsValidUtf8(raw) ? QString::fromUtf8(raw) : FromWindows1252(raw);
+    qint64 taken = 0;
+    const bool read = ReadTextLines(file, kMaxLineBytes, [&](const QString& line) {
         if (first) {
             first = false;
             // The leading digits; a line that holds none reads every line that follows.
@@ -86,14 +79,14 @@ CacheLines ReadCacheLines(const QString& path) {
         }
         if (counted && --count < 0)
             return false;
-        if (!line.trimmed().isEmpty())
-            result.lines.append(line);
-        return result.lines.size() < kMaxSiteFolders && (!counted || count > 0);
+        if (!line.trimmed().isEmpty()) {
+            ++taken;
+            if (!take(line))
+                return false;
+        }
+        return taken < kMaxSiteFolders && (!counted || count > 0);
     });
-    result.status = read ? SiteCacheRead::Loaded : SiteCacheRead::Unreadable;
-    if (!read)
-        result.lines.clear();
-    return result;
+    return read ? SiteCacheRead::Loaded : SiteCacheRead::Unreadable;
 }
 
 QByteArray CacheBytes(const QStringList& lines) {
@@ -143,21 +136,21 @@ QString SiteBase::KeyPrefix() const {
 
 SiteCacheRead ReadSiteCache(const QString& path, const QString& rootKey, const QString& subdomain,
                             SiteTree& tree) {
-    const CacheLines file = ReadCacheLines(path);
-    if (file.status != SiteCacheRead::Loaded)
-        return file.status;
-    tree.Clear();
-    for (const QString& line : file.lines) {
+    SiteTree read;
+    const SiteCacheRead status = ReadCacheLines(path, [&](const QString& line) {
         if (!IsKey(line))
-            continue;
+            return true;
         if (subdomain.isEmpty()) {
             if (SiteTree::IsWithin(line, rootKey))
-                tree.AddFlat(line);
+                read.AddFlat(line);
         } else if (InSubdomain(line, rootKey, subdomain)) {
-            tree.AddFlat(line.mid(rootKey.size()));
+            read.AddFlat(line.mid(rootKey.size()));
         }
-    }
-    return SiteCacheRead::Loaded;
+        return true;
+    });
+    if (status == SiteCacheRead::Loaded)
+        tree = std::move(read);
+    return status;
 }
 
 QString MissingSiteCacheMessage(const QString& subdomain) {
@@ -188,13 +181,13 @@ bool WriteSiteCache(const QString& path, const QString& rootKey, const QString& 
     } else {
         if (!exists)
             return true; // a subdomain profile only ever rewrites its part of an existing file
-        const CacheLines old = ReadCacheLines(path);
-        if (old.status != SiteCacheRead::Loaded)
-            return Refuse(path, error);
-        for (const QString& line : old.lines) {
+        const SiteCacheRead old = ReadCacheLines(path, [&](const QString& line) {
             if (!HasControl(line) && !InSubdomain(line, rootKey, subdomain))
                 lines.append(line);
-        }
+            return true;
+        });
+        if (old != SiteCacheRead::Loaded)
+            return Refuse(path, error);
         addNodes(rootKey);
     }
     return ReplaceFileWhole(path, CacheBytes(lines), error);

@@ -11,16 +11,39 @@
 
 namespace kestrane {
 
-QStringList SubfolderNames(const RemoteEntries& entries) {
+QStringList SubfolderNames(const RemoteEntries& entries, int* unusable) {
     QStringList names;
     for (const RemoteEntry& entry : entries) {
         if (!entry.IsFolder() || entry.name.isEmpty() || entry.name == QLatin1String(".") ||
-            entry.name == QLatin1String("..") || entry.name.contains(QLatin1Char('/')) ||
-            !IsCommandSafe(entry.name))
+            entry.name == QLatin1String(".."))
             continue;
+        if (entry.name.contains(QLatin1Char('/')) || !IsAddressSafe(entry.name)) {
+            if (unusable)
+                ++*unusable;
+            continue;
+        }
         names.append(entry.name);
     }
     return names;
+}
+
+QString SiteReadNotes::Text() const {
+    QStringList parts;
+    if (unusable > 0)
+        parts.append(QStringLiteral("%1 dossier(s) dont le nom contient un caractère de contrôle "
+                                    "(tabulation, échappement…) que le programme ne peut pas "
+                                    "transmettre : renommez-les sur le serveur pour les voir")
+                         .arg(unusable));
+    if (tooDeep > 0)
+        parts.append(QStringLiteral("%1 dossier(s) au-delà de %2 niveaux ou de %3 caractères de "
+                                    "chemin, que le serveur semble présenter sans fin")
+                         .arg(tooDeep)
+                         .arg(maxDepth)
+                         .arg(kMaxFolderPathLength));
+    if (parts.isEmpty())
+        return {};
+    return QStringLiteral("La lecture du site a laissé de côté :\n- ") +
+           parts.join(QStringLiteral(" ;\n- ")) + QLatin1Char('.');
 }
 
 namespace {
@@ -29,7 +52,7 @@ enum class Listed { Done, SessionLost, Cancelled };
 
 // Lists one folder for the tree. A refusal of that folder alone counts as listed (no
 // subfolder); a session that dropped does not.
-Listed ListOne(FtpSession& session, const QString& path, QStringList& names,
+Listed ListOne(FtpSession& session, const QString& path, QStringList& names, int& unusable,
                const SiteReadOptions& options, FtpResult* failure = nullptr) {
     RemoteEntries entries;
     const FtpResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
@@ -45,7 +68,7 @@ Listed ListOne(FtpSession& session, const QString& path, QStringList& names,
         names.clear();
         return Listed::Done;
     }
-    names = SubfolderNames(entries);
+    names = SubfolderNames(entries, &unusable);
     if (options.listed)
         options.listed(entries);
     return Listed::Done;
@@ -97,16 +120,21 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
     };
 
     QStringList level{base.BasePath()};
+    int depth = 0; // of the level being listed, below the top
+    if (options.notes)
+        options.notes->maxDepth = options.maxDepth;
     while (!level.isEmpty()) {
         const int size = int(level.size());
         std::vector<QStringList> names(static_cast<size_t>(size));
+        std::vector<int> unusable(size_t(size), 0);
         std::vector<char> done(size_t(size), 0);
         std::atomic<int> next{0};
         // Each session takes the next folder not yet taken; a session that drops stops, and
         // what it held is listed afterwards.
         const auto work = [&](FtpSession& on) -> bool {
             for (int i = next.fetch_add(1); i < size; i = next.fetch_add(1)) {
-                const Listed listed = ListOne(on, level[i], names[size_t(i)], options);
+                const Listed listed =
+                    ListOne(on, level[i], names[size_t(i)], unusable[size_t(i)], options);
                 if (listed != Listed::Done)
                     return false;
                 done[size_t(i)] = 1;
@@ -133,7 +161,9 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
             if (done[size_t(i)])
                 continue;
             FtpResult failure;
-            const Listed listed = ListOne(session, level[i], names[size_t(i)], options, &failure);
+            unusable[size_t(i)] = 0;
+            const Listed listed = ListOne(session, level[i], names[size_t(i)], unusable[size_t(i)],
+                                          options, &failure);
             if (listed == Listed::Cancelled)
                 return CancelledResult();
             if (listed == Listed::SessionLost)
@@ -141,18 +171,27 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
             count(int(names[size_t(i)].size()));
         }
 
+        ++depth;
         QStringList deeper;
         for (int i = 0; i < size; ++i) {
+            if (options.notes)
+                options.notes->unusable += unusable[size_t(i)];
             for (const QString& name : std::as_const(names[size_t(i)])) {
                 const QString path = level[i] + QLatin1Char('/') + name;
+                if (depth > options.maxDepth || path.size() > kMaxFolderPathLength) {
+                    if (options.notes)
+                        ++options.notes->tooDeep;
+                    continue;
+                }
                 deeper.append(path);
                 keys.append(base.KeyOf(path));
+                if (keys.size() > kMaxSiteFolders) {
+                    return {FtpError::kTooManyFolders, 0,
+                            QStringLiteral("Le site compte plus de %1 dossiers : sa lecture est "
+                                           "arrêtée.")
+                                .arg(kMaxSiteFolders)};
+                }
             }
-        }
-        if (keys.size() > kMaxSiteFolders) {
-            return {FtpError::kTooManyFolders, 0,
-                    QStringLiteral("Le site compte plus de %1 dossiers : sa lecture est arrêtée.")
-                        .arg(kMaxSiteFolders)};
         }
         level = std::move(deeper);
     }
@@ -175,6 +214,7 @@ FtpResult SiteReadJob::Run(FtpSession& session) {
             emit foldersCounted(folders);
         }
     };
+    options.notes = &m_notes;
     QStringList keys;
     const FtpResult result = ReadWholeSite(session, m_base, options, keys);
     if (!result.Ok())

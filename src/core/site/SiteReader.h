@@ -15,8 +15,22 @@ inline constexpr int kTooManyFolders = 1007;
 } // namespace FtpError
 
 // The names of the subfolders of a listing, in the server's order: "." and "..", links and
-// names that could not be used in a command or stored as a line (CR, LF, NUL, "/") left out.
-QStringList SubfolderNames(const RemoteEntries& entries);
+// names the program cannot use (a "/", or a control character: a command would break on CR,
+// LF or NUL, and no address may hold the others) left out and counted in `unusable`.
+QStringList SubfolderNames(const RemoteEntries& entries, int* unusable = nullptr);
+
+// How deep and how long a folder's path may be in a full read: far beyond any site, and a
+// bound on what a server listing folders without end can make the read hold.
+inline constexpr int kMaxSiteDepth = 100;
+inline constexpr qsizetype kMaxFolderPathLength = 4096;
+
+// What a full read left out, told to the user once it is done.
+struct SiteReadNotes {
+    int unusable = 0; // folders whose names the program cannot use
+    int tooDeep = 0;  // folders below the depth or path length read
+    int maxDepth = kMaxSiteDepth;
+    QString Text() const; // in French; empty when nothing was left out
+};
 
 struct SiteReadOptions {
     // How many logged-in sessions list a level's folders at once, the given one included.
@@ -26,6 +40,10 @@ struct SiteReadOptions {
     std::function<void(int folders)> counted;
     // Called with each folder's listing once read, from whichever thread read it.
     std::function<void(const RemoteEntries& entries)> listed;
+    // Receives what the read left out.
+    SiteReadNotes* notes = nullptr;
+    // Levels below the top that are read.
+    int maxDepth = kMaxSiteDepth;
 };
 
 // Reads the whole folder tree below the base path, level by level: the top folder, then the
@@ -53,6 +71,7 @@ public:
     const SiteTree& Tree() const { return m_tree; }
     SiteTree TakeTree() { return std::move(m_tree); }
     const QString& CacheError() const { return m_cacheError; }
+    const SiteReadNotes& Notes() const { return m_notes; }
 
 signals:
     void foldersCounted(int folders);
@@ -65,6 +84,7 @@ private:
     const QString m_cachePath;
     SiteTree m_tree;
     QString m_cacheError;
+    SiteReadNotes m_notes;
 };
 
 } // namespace kestrane

@@ -1,7 +1,7 @@
 #include "site/SiteTree.h"
 
-#include <QSet>
 #include <algorithm>
+#include <numeric>
 
 namespace kestrane {
 
@@ -23,18 +23,33 @@ QStringList SiteTree::Keys() const {
     return keys;
 }
 
+int SiteTree::Find(const QString& key) const {
+    if (!m_built)
+        return m_index.value(key, -1);
+    const auto found =
+        std::lower_bound(m_nodes.cbegin(), m_nodes.cend(), key,
+                         [](const FolderNode& node, const QString& k) { return node.key < k; });
+    return found != m_nodes.cend() && found->key == key ? int(found - m_nodes.cbegin()) : -1;
+}
+
 void SiteTree::Clear() {
     m_nodes.clear();
     m_top.clear();
     m_index.clear();
+    m_built = false;
 }
 
 void SiteTree::AddFlat(const QString& key, int image) {
+    if (m_built) { // back to adding: the index by key again
+        m_built = false;
+        m_index.reserve(m_nodes.size());
+        for (int i = 0; i < m_nodes.size(); ++i)
+            m_index.insert(m_nodes[i].key, i);
+    }
     if (m_index.contains(key))
         return;
     FolderNode node;
     node.key = key;
-    node.text = key;
     node.image = image;
     node.row = int(m_top.size());
     m_index.insert(key, int(m_nodes.size()));
@@ -43,48 +58,55 @@ void SiteTree::AddFlat(const QString& key, int image) {
 }
 
 void SiteTree::Rebuild(const QString& emphasisKey) {
-    BuildFromKeys(Keys(), emphasisKey);
-}
-
-void SiteTree::BuildFromKeys(const QStringList& keys, const QString& emphasisKey) {
-    // Every key with all its ancestors, once.
-    QSet<QString> all;
-    all.reserve(keys.size());
-    for (const QString& key : keys) {
-        if (key.isEmpty())
-            continue;
-        for (QString k = key; !k.isEmpty() && !all.contains(k); k = ParentKey(k))
-            all.insert(k);
+    // Every key with all its ancestors, once (a damaged cache file may lack some).
+    const int given = Count();
+    for (int i = 0; i < given; ++i) {
+        for (QString k = ParentKey(m_nodes[i].key); !k.isEmpty() && !m_index.contains(k);
+             k = ParentKey(k))
+            AddFlat(k);
     }
-    QStringList sorted(all.begin(), all.end());
     // Character codes, no locale: upper case before lower case, a key before its extensions.
-    std::sort(sorted.begin(), sorted.end());
-
+    // The nodes move; their keys are not copied.
+    QList<int> order(m_nodes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(),
+              [this](int a, int b) { return m_nodes[a].key < m_nodes[b].key; });
+    QList<FolderNode> old = std::move(m_nodes);
     Clear();
-    m_nodes.reserve(sorted.size());
-    m_index.reserve(sorted.size());
-    for (const QString& key : std::as_const(sorted)) {
+    m_nodes.reserve(old.size());
+    m_index.reserve(old.size());
+    for (const int from : std::as_const(order)) {
         FolderNode node;
-        node.key = key;
-        node.bold = !emphasisKey.isEmpty() && key == emphasisKey;
+        node.key = std::move(old[from].key);
+        node.bold = !emphasisKey.isEmpty() && node.key == emphasisKey;
         const int index = int(m_nodes.size());
-        const QString parentKey = ParentKey(key);
+        const QString parentKey = ParentKey(node.key);
         const int parent = parentKey.isEmpty() ? -1 : m_index.value(parentKey, -1);
         if (parent < 0) {
-            node.text = key;
             node.image = 1;
             node.row = int(m_top.size());
             m_top.append(index);
         } else {
-            node.text = key.mid(parentKey.size() + 1);
+            node.nameStart = int(parentKey.size() + 1);
             node.image = 2;
             node.parent = parent;
             node.row = int(m_nodes[parent].children.size());
             m_nodes[parent].children.append(index);
         }
-        m_index.insert(key, index);
+        m_index.insert(node.key, index);
         m_nodes.append(std::move(node));
     }
+    m_built = true;
+    m_index = {};
+}
+
+void SiteTree::BuildFromKeys(const QStringList& keys, const QString& emphasisKey) {
+    Clear();
+    for (const QString& key : keys) {
+        if (!key.isEmpty())
+            AddFlat(key);
+    }
+    Rebuild(emphasisKey);
 }
 
 void SiteTree::Rekey(const QString& oldKey, const QString& newKey) {
@@ -113,15 +135,17 @@ void SiteTree::RemoveSubtree(int index) {
 // After nodes went: the links between the remaining ones, from their keys.
 void SiteTree::Reindex() {
     m_top.clear();
-    m_index.clear();
-    m_index.reserve(m_nodes.size());
-    for (int i = 0; i < m_nodes.size(); ++i) {
-        m_nodes[i].children.clear();
-        m_index.insert(m_nodes[i].key, i);
+    if (!m_built) {
+        m_index.clear();
+        m_index.reserve(m_nodes.size());
+        for (int i = 0; i < m_nodes.size(); ++i)
+            m_index.insert(m_nodes[i].key, i);
     }
+    for (FolderNode& node : m_nodes)
+        node.children.clear();
     for (int i = 0; i < m_nodes.size(); ++i) {
         FolderNode& node = m_nodes[i];
-        const int parent = node.parent < 0 ? -1 : m_index.value(ParentKey(node.key), -1);
+        const int parent = node.parent < 0 ? -1 : Find(ParentKey(node.key));
         node.parent = parent;
         QList<int>& siblings = parent < 0 ? m_top : m_nodes[parent].children;
         node.row = int(siblings.size());

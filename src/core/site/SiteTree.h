@@ -9,15 +9,18 @@ namespace kestrane {
 
 // One folder of the site tree. Its key is the folder's server path behind a prefix ("/Site"
 // for an ordinary account), unique in the tree; its text is the name shown (the whole key for
-// a top node).
+// a top node), a part of the key rather than a string of its own: a site of a million folders
+// is held in a few times the size of its cache file.
 struct FolderNode {
     QString key;
-    QString text;
     int image = 2; // 1 the top folder, 2 any other folder
     bool bold = false;
     int parent = -1;     // index of the parent node, -1 for a top node
     QList<int> children; // in the order shown
     int row = 0;         // position among its parent's children (or among the top nodes)
+    int nameStart = 0;   // where the text starts in the key
+
+    QStringView Text() const { return QStringView(key).mid(nameStart); }
 };
 
 // The folder tree of a site, as the browser, the folder chooser and the statistics show it.
@@ -30,7 +33,7 @@ public:
     bool IsEmpty() const { return m_nodes.isEmpty(); }
     const FolderNode& Node(int index) const { return m_nodes[index]; }
     // The index of the node with this key, -1 when there is none.
-    int Find(const QString& key) const { return m_index.value(key, -1); }
+    int Find(const QString& key) const;
     const QList<int>& TopNodes() const { return m_top; }
     QStringList Keys() const;
 
@@ -61,6 +64,9 @@ private:
 
     QList<FolderNode> m_nodes;
     QList<int> m_top;
+    // Once rebuilt the nodes are in key order and found by halving; the index by key is only
+    // kept while nodes are added flat.
+    bool m_built = false;
     QHash<QString, int> m_index;
 };
 

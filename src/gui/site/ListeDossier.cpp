@@ -275,6 +275,8 @@ void ListeDossier::StartFullRead() {
         } else if (!job->CacheError().isEmpty()) {
             CenteredMessageBox(this, job->CacheError(), MsgStyle::kExclamation, kReadTitle);
         }
+        if (result.Ok() && !job->Notes().Text().isEmpty())
+            CenteredMessageBox(this, job->Notes().Text(), MsgStyle::kInformation, kReadTitle);
         TreeReady(result.Ok() ? job->TakeTree() : SiteTree());
     });
 }

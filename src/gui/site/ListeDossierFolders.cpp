@@ -155,8 +155,9 @@ void ListeDossier::RenameFolder() {
         return;
     const QString oldPath = m_base.PathOf(m_treeModel->Tree().Node(node).key);
     ShowStatus(QStringLiteral(" "));
-    const QString name = NewDossierFrm::AskName(
-        this, kRenameTitle, QStringLiteral("Nom du dossier"), m_treeModel->Tree().Node(node).text);
+    const QString name =
+        NewDossierFrm::AskName(this, kRenameTitle, QStringLiteral("Nom du dossier"),
+                               m_treeModel->Tree().Node(node).Text().toString());
     const QString newPath = Parent(oldPath) + QLatin1Char('/') + name;
     if (name.isEmpty() || newPath == oldPath) {
         ShowStatus(QString());

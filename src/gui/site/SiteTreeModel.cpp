@@ -61,7 +61,7 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return folder.text;
+        return folder.Text().toString();
     case Qt::DecorationRole:
         return folder.image == FileCategory::kTopFolder ? m_topFolder : m_folder;
     case Qt::FontRole:
