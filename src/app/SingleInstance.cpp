@@ -5,8 +5,14 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace kestrane {
 
@@ -22,6 +28,42 @@ QString UserName() {
     return user;
 }
 
+// A folder that is this user's alone: nobody else can put a socket there or read one.
+bool IsPrivateFolder(const QString& folder) {
+    struct stat status {};
+    return !folder.isEmpty() && ::lstat(QFile::encodeName(folder).constData(), &status) == 0 &&
+           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() && (status.st_mode & 077) == 0;
+}
+
+// Whether the other end of a local connection runs as this user.
+bool SameUser(const QLocalSocket& socket) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length) ==
+               0 &&
+           peer.uid == ::geteuid();
+}
+
+// Where the socket and its lock go: the session's runtime folder, else a folder of the user's
+// own in the shared temporary folder, else the data folder. A socket in the shared temporary
+// folder under a name anyone can work out let another user stop the program from starting
+// and receive the files it was given.
+QString SocketFolder(const QString& dataFolder) {
+    // A socket's path has room for 107 bytes.
+    constexpr qsizetype kRoom = sizeof(sockaddr_un::sun_path) - 1 - 26;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (IsPrivateFolder(runtime) && QFile::encodeName(runtime).size() <= kRoom)
+        return runtime;
+    const QString own = QDir::temp().filePath(QStringLiteral("kestrane-%1").arg(::geteuid()));
+    if (!QFileInfo::exists(own) && QDir().mkdir(own))
+        ::chmod(QFile::encodeName(own).constData(), 0700);
+    if (IsPrivateFolder(own))
+        return own;
+    if (IsPrivateFolder(dataFolder) && QFile::encodeName(dataFolder).size() <= kRoom)
+        return dataFolder;
+    return {};
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent) : QObject(parent) {
@@ -31,9 +73,16 @@ SingleInstance::SingleInstance(const QString& dataFolder, QObject* parent) : QOb
                                  .arg(UserName(), QDir(dataFolder).absolutePath());
     const QByteArray digest =
         QCryptographicHash::hash(identity.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
-    m_serverName = QStringLiteral("kestrane-") + QString::fromLatin1(digest);
+    const QString folder = SocketFolder(dataFolder);
+    if (!folder.isEmpty())
+        m_serverName = folder + QStringLiteral("/kestrane-") + QString::fromLatin1(digest);
     connect(&m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server.nextPendingConnection()) {
+            if (!SameUser(*socket)) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::readyRead, this,
                     [this, socket] { ReadHandOver(socket); });
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
@@ -46,8 +95,11 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::Claim(const QString& commandLine) {
+    // Without a private place this start runs on its own, handing nothing to anybody.
+    if (m_serverName.isEmpty())
+        return true;
     // Two starts at the same moment must not both become the running instance.
-    QLockFile lock(QDir::temp().filePath(m_serverName + QStringLiteral(".lock")));
+    QLockFile lock(m_serverName + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(kHandOverTimeoutMs))
         return false;
@@ -61,6 +113,8 @@ bool SingleInstance::HandOver(const QString& commandLine) {
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kHandOverTimeoutMs))
         return false;
+    if (!SameUser(socket))
+        return false; // not ours: nothing is handed to it
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
     out << commandLine;

@@ -13,7 +13,8 @@ class SingleInstance : public QObject {
     Q_OBJECT
 public:
     // The socket name is keyed on the program, its version, the user and the data folder, so
-    // that another version or a portable copy elsewhere is another instance.
+    // that another version or a portable copy elsewhere is another instance; the socket is in
+    // a folder only this user can enter, and a peer of another user is refused both ways.
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
@@ -22,6 +23,8 @@ public:
     // running instance; false when it handed over (or could not do either) and must end.
     bool Claim(const QString& commandLine);
 
+    // The socket's full path; empty when no private place was found (the program then runs
+    // on its own).
     const QString& ServerName() const { return m_serverName; }
 
 signals:

@@ -1,6 +1,8 @@
 // What the browser's file commands compute without a server: the public addresses copied to
 // the clipboard, the files the editor opens, safe working-copy names, the editor's encodings
 // and line ends, and the index page.
+#include "ftp/RemoteNames.h"
+#include "journal/JournalRows.h"
 #include "site/FileActions.h"
 #include "site/IndexPage.h"
 #include "text/EditableText.h"
@@ -213,6 +215,35 @@ private slots:
         QVERIFY(page.contains(u"<p>&nbsp;</p>\r\n<p>&nbsp;</p>\r\n<p>&nbsp;</p>\r\n"_s));
         QVERIFY(
             page.contains(u"<body background=\"https://images.exemple.fr/Kestrane/plite.jpg\""_s));
+    }
+
+    // A name from a server cannot pass for another: controls and direction overrides show,
+    // in the views, the journal and the index page, while links keep the real name.
+    void namesShowWhatTheyAre_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("right-to-left override") << u"rtl\u202Egpj.exe"_s << u"rtl[U+202E]gpj.exe"_s;
+        QTest::newRow("isolates and marks")
+            << u"a\u2066b\u2069\u200Fc"_s << u"a[U+2066]b[U+2069][U+200F]c"_s;
+        QTest::newRow("escape and bell")
+            << u"\u001b[31mrouge\u0007"_s << u"\u241b[31mrouge\u2407"_s;
+        QTest::newRow("a C1 control") << u"a\u0085b"_s << u"a[U+0085]b"_s;
+        QTest::newRow("accents stay") << u"Été 2026 – ✓"_s << u"Été 2026 – ✓"_s;
+    }
+    void namesShowWhatTheyAre() {
+        QFETCH(QString, name);
+        QFETCH(QString, shown);
+        QCOMPARE(VisibleName(name), shown);
+        const JournalRow row = JournalRowOf({u"06/12/2026-15:53:00"_s, u"moi"_s, u"/www/"_s + name,
+                                             u"Effacer un fichier"_s, name, QString()});
+        QCOMPARE(row.columns[2], u"/www/"_s + shown);
+        QCOMPARE(row.columns[4], shown);
+        IndexPageInput input;
+        input.folderPath = u"/www"_s;
+        input.rows = {{name, u"1 Ko"_s, {}}};
+        const QString page = QString::fromUtf8(IndexPage(input));
+        QVERIFY(!page.contains(u'\u202E') && !page.contains(u'\u001b'));
+        QVERIFY(page.contains(u">"_s + shown.toHtmlEscaped() + u"</a>"_s));
     }
 };
 

@@ -54,6 +54,32 @@ private slots:
                  QStringList{u"new.txt"_s});
     }
 
+    // A file whose name is as long as a name can be comes as a working copy and as a kept
+    // download: the temporary name beside it is short.
+    void longestNamesArriveLocally_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("242 bytes") << 242;
+        QTest::newRow("255 bytes") << 255;
+    }
+    void longestNamesArriveLocally() {
+        QFETCH(int, length);
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        const QString name = QString(length - 5, u'n') + u".html"_s;
+        QVERIFY(WriteFileBytes(server.RootPath() + u"/"_s + name, "<p>long</p>"));
+        QTemporaryDir local;
+        FtpSession session(server.Settings());
+        for (const auto kind : {FtpSession::LocalCopy::Scratch, FtpSession::LocalCopy::Kept}) {
+            const QString target = local.filePath(name);
+            QFile::remove(target);
+            const FtpResult result = session.DownloadToFile(u"/"_s + name, target, {}, kind);
+            QVERIFY2(result.Ok(), qPrintable(result.message));
+            QCOMPARE(FileBytes(target), "<p>long</p>");
+            QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+        }
+    }
+
     // A login refused after an earlier session tells its own reason, not that session's last
     // reply.
     void refusedLoginSaysNothingOld() {

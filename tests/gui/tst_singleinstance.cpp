@@ -6,6 +6,7 @@
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
 
+#include <QLocalServer>
 #include <QtTest>
 
 using namespace kestrane;
@@ -79,6 +80,42 @@ private slots:
         QCOMPARE(StartProgram(u"/nulle/part"_s), 0);
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received[0][0].toString(), u"/nulle/part"_s);
+    }
+
+    // The socket lives where only this user can reach it: the session's runtime folder when it
+    // is private, never a folder others may write to. A socket under the old, predictable name
+    // in the shared temporary folder (another user squatting it) receives nothing.
+    void socketIsInAPrivateFolder() {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        QTemporaryDir privateRuntime;
+        QFile::setPermissions(privateRuntime.path(), QFileDevice::ReadOwner |
+                                                         QFileDevice::WriteOwner |
+                                                         QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", privateRuntime.path().toUtf8());
+        SingleInstance inRuntime(DataFolder());
+        QCOMPARE(QFileInfo(inRuntime.ServerName()).absolutePath(), privateRuntime.path());
+
+        QTemporaryDir shared;
+        QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+        qputenv("XDG_RUNTIME_DIR", shared.path().toUtf8());
+        SingleInstance elsewhere(DataFolder());
+        const QFileInfo folder(QFileInfo(elsewhere.ServerName()).absolutePath());
+        QVERIFY(folder.absoluteFilePath() != shared.path());
+        QCOMPARE(folder.permissions() & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                         QFileDevice::ReadOther | QFileDevice::WriteOther),
+                 QFileDevice::Permissions());
+
+        QLocalServer squatter;
+        QLocalServer::removeServer(QFileInfo(elsewhere.ServerName()).fileName());
+        QVERIFY(squatter.listen(QFileInfo(elsewhere.ServerName()).fileName()));
+        QSignalSpy squatted(&squatter, &QLocalServer::newConnection);
+        QVERIFY(elsewhere.Claim(u"/mes/fichiers/secret.txt"_s));
+        QTest::qWait(100);
+        QCOMPARE(squatted.count(), 0);
+        if (runtime.isNull())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", runtime);
     }
 
     void otherDataFolderIsAnotherInstance() {

@@ -20,6 +20,17 @@ bool IsAddressSafe(QStringView text) {
     return true;
 }
 
+namespace {
+
+// Characters that change how the text around them reads without showing themselves: direction
+// marks, embeddings, overrides and isolates ("rtl\u202Egpj.exe" reads "rtlexe.jpg").
+bool IsDirectionControl(char16_t code) {
+    return code == 0x061C || code == 0x200E || code == 0x200F ||
+           (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069);
+}
+
+} // namespace
+
 QString VisibleName(const QString& text) {
     QString shown;
     shown.reserve(text.size());
@@ -30,6 +41,9 @@ QString VisibleName(const QString& text) {
             shown.append(QChar(char16_t(0x2400 + code)));
         else if (code == 0x7F)
             shown.append(QChar(char16_t(0x2421)));
+        else if ((code >= 0x80 && code <= 0x9F) || IsDirectionControl(code))
+            shown.append(
+                QStringLiteral("[U+%1]").arg(int(code), 4, 16, QLatin1Char('0')).toUpper());
         else
             shown.append(c);
     }

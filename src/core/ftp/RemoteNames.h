@@ -14,8 +14,10 @@ bool IsCommandSafe(QStringView text);
 // control character at all, which libcurl refuses in a path.
 bool IsAddressSafe(QStringView text);
 
-// The text with CR, LF, NUL and the other control characters shown as visible symbols, for
-// messages about a refused name.
+// The text with CR, LF, NUL and the other control characters shown as visible symbols, and the
+// invisible characters that change the reading direction shown by their code ("[U+202E]"):
+// names from a server are shown so, in messages, lists, the tree, the journal and the index
+// page, so that a name cannot pass for another.
 QString VisibleName(const QString& text);
 
 // A hidden name beside a remote file: "/www/page.html" gives "/www/.page.html" + suffix. Web

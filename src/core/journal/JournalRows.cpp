@@ -1,5 +1,7 @@
 #include "journal/JournalRows.h"
 
+#include "ftp/RemoteNames.h"
+
 namespace kestrane {
 
 int JournalImageOf(const QString& action) {
@@ -30,8 +32,9 @@ JournalRow JournalRowOf(const LogEntry& entry) {
         object = last >= 0 ? object.mid(last + 1) : QString();
         size = entry.detail;
     }
-    row.columns = {entry.timestamp, entry.account, entry.folder, entry.action,
-                   object,          size,          localFolder};
+    // Names come from servers and local folders: shown so that none can pass for another.
+    row.columns = {entry.timestamp,     entry.account, VisibleName(entry.folder), entry.action,
+                   VisibleName(object), size,          VisibleName(localFolder)};
     return row;
 }
 

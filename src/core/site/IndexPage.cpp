@@ -1,5 +1,6 @@
 #include "site/IndexPage.h"
 
+#include "ftp/RemoteNames.h"
 #include "settings/AtomicFile.h"
 #include "site/FileActions.h"
 #include "text/PathHelpers.h"
@@ -131,7 +132,7 @@ QByteArray IndexPage(const IndexPageInput& input) {
         ++number;
         const QString colour =
             number % 2 == 1 ? QStringLiteral("#FFF8DC") : QStringLiteral("#BBB9DA");
-        const QString name = Html(row.name);
+        const QString name = Html(VisibleName(row.name));
         lines << QStringLiteral("<tr style='background-color: %1'><td width=30 align='right'> "
                                 "%2.</td>")
                      .arg(colour)

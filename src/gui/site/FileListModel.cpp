@@ -1,5 +1,6 @@
 #include "site/FileListModel.h"
 
+#include "ftp/RemoteNames.h"
 #include "text/Formatting.h"
 #include "ui/Icons.h"
 
@@ -92,7 +93,7 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         switch (index.column()) {
         case kName:
-            return row.name;
+            return VisibleName(row.name);
         case kSize:
             return FormatKo(row.size);
         default:

@@ -1,5 +1,6 @@
 #include "site/SiteTreeModel.h"
 
+#include "ftp/RemoteNames.h"
 #include "site/FileRows.h"
 #include "ui/Icons.h"
 
@@ -61,7 +62,7 @@ QVariant SiteTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
     case Qt::DisplayRole:
     case Qt::ToolTipRole:
-        return folder.Text().toString();
+        return VisibleName(folder.Text().toString());
     case Qt::DecorationRole:
         return folder.image == FileCategory::kTopFolder ? m_topFolder : m_folder;
     case Qt::FontRole:

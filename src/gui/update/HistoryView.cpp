@@ -35,7 +35,13 @@ void ShowUpdateHistory(QTextEdit* box) {
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxHistoryBytes)
         return;
     const RtfDocument history = ReadRtf(file.readAll());
-    QTextCursor cursor(box->document());
+    // Built apart from the box and handed to it whole: filled run by run inside a box, the
+    // document was laid out again at each run (a 2 MB history took 20 s).
+    auto* document = new QTextDocument(box);
+    document->setDefaultFont(box->document()->defaultFont());
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
+    cursor.beginEditBlock();
     bool first = true;
     for (const RtfParagraph& paragraph : history.paragraphs) {
         if (!first)
@@ -44,6 +50,8 @@ void ShowUpdateHistory(QTextEdit* box) {
         for (const RtfRun& run : paragraph.runs)
             cursor.insertText(run.text, CharFormatOf(run.format));
     }
+    cursor.endEditBlock();
+    box->setDocument(document); // owned by the box
     box->moveCursor(QTextCursor::Start);
 }
 
