@@ -39,5 +39,9 @@ run fuzz_activitylog & a=$!
 run fuzz_password & b=$!
 wait $a || status=1
 wait $b || status=1
-run fuzz_rtf || status=1
+run fuzz_rtf & a=$!
+run fuzz_sitecache & b=$!
+wait $a || status=1
+wait $b || status=1
+run fuzz_updatedescription || status=1
 exit $status

@@ -53,6 +53,11 @@ private slots:
             << QByteArray("x\r\n" + QByteArray(kMaxUpdateLine + 1, 'v') +
                           "\r\nd\r\nt\r\na\r\ns\r\n")
             << false;
+        QTest::newRow("a hotspot's plain-text page in its place")
+            << QByteArray("Portail\r\nVeuillez vous identifier\r\npour continuer\r\n\r\n\r\n"
+                          "merci\r\n")
+            << false;
+        QTest::newRow("CR line ends") << QByteArray("x\r2.4.2\rd\rt\rhttp://a\r1 Mo\r") << true;
         QTest::newRow("a web page in its place")
             << QByteArray("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<title>Portail</title>\n"
                           "<p>Connectez-vous</p>\n</html>\n")

@@ -8,7 +8,9 @@
 #include "text/LineReader.h"
 #include "text/TextEncoding.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QRegularExpression>
 #include <QUrl>
 #include <curl/curl.h>
 
@@ -52,9 +54,10 @@ QString FetchErrorText(CURLcode code, long httpStatus) {
     }
 }
 
+// Digits and dots ("2.4.12"): a hotspot's "Veuillez vous identifier" is no version.
 bool IsVersionLine(const QString& line) {
-    return !line.isEmpty() && line.size() <= kMaxVersionLength &&
-           !line.contains(QLatin1Char('<')) && !line.contains(QLatin1Char('>'));
+    static const QRegularExpression version(QStringLiteral("^[0-9]+(\\.[0-9]+)*$"));
+    return line.size() <= kMaxVersionLength && version.match(line).hasMatch();
 }
 
 struct Download {
@@ -70,19 +73,19 @@ std::optional<UpdateInfo> ParseUpdateDescription(const QByteArray& bytes) {
     if (!IsText(bytes))
         return std::nullopt;
     QStringList lines;
-    qsizetype start = 0;
-    while (lines.size() < 6 && start < bytes.size()) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArray line = bytes.mid(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.size() > kMaxUpdateLine)
-            return std::nullopt;
-        lines.append(DecodeFileText(line).trimmed());
-        start = end + 1;
-    }
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    LineReaderStats stats;
+    ReadTextLines(
+        device, kMaxUpdateLine,
+        [&lines](const QString& line) {
+            lines.append(line.trimmed());
+            return lines.size() < 6;
+        },
+        &stats);
+    if (stats.skippedLong > 0)
+        return std::nullopt;
     if (lines.size() < 6 || !IsVersionLine(lines[1]) ||
         (!lines[4].isEmpty() && !IsWebAddress(lines[4])))
         return std::nullopt;
