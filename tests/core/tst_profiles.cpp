@@ -91,6 +91,17 @@ private slots:
         QCOMPARE(AccountLabel(loaded), u" moi @ftp.example.fr"_s);
     }
 
+    // A public address stored with a final "/" (the Windows version, a hand edit) is read
+    // without it, so that no address made from it doubles the slash.
+    void publicAddressIsTidiedWhenRead() {
+        WriteSetting(u"Mon Site"_s, u"Serveur"_s, u"ftp.example.fr"_s);
+        WriteSetting(u"Mon Site"_s, u"Publique"_s, u"http://example.fr/ "_s);
+        ConnectionProfile loaded;
+        loaded.name = u"Mon Site"_s;
+        LoadProfile(loaded);
+        QCOMPARE(loaded.publicAddress, u"http://example.fr"_s);
+    }
+
     void timeZoneField_data() {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<bool>("on");

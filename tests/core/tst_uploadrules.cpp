@@ -1,5 +1,6 @@
 // Where a run puts each file, the addresses it copies, and the texts of its progress.
 #include "send/UploadRules.h"
+#include "site/FileActions.h"
 
 #include <QtTest>
 
@@ -9,37 +10,46 @@ using namespace Qt::StringLiterals;
 class TestUploadRules : public QObject {
     Q_OBJECT
 private slots:
+    // The address of a file sent is the one the browser copies for it: blanks and the
+    // characters that would end the path or start an escape are encoded.
     void remotePathAndAddress_data() {
         QTest::addColumn<QString>("subdomain");
         QTest::addColumn<QString>("destination");
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("remote");
         QTest::addColumn<QString>("address");
-        QTest::newRow("neither") << QString() << QString() << u"a b.txt"_s
-                                 << u"http://ex.fr/a b.txt"_s;
-        QTest::newRow("destination") << QString() << u"/images"_s << u"/images/a b.txt"_s
-                                     << u"http://ex.fr/images/a b.txt"_s;
-        QTest::newRow("subdomain only")
-            << u"dl"_s << QString() << u"/dl//a b.txt"_s << u"http://ex.fr/a b.txt"_s;
-        QTest::newRow("both") << u"dl"_s << u"/images"_s << u"/dl/images/a b.txt"_s
-                              << u"http://ex.fr/images/a b.txt"_s;
+        QTest::newRow("neither") << QString() << QString() << u"a b.txt"_s << u"a b.txt"_s
+                                 << u"http://ex.fr/a%20b.txt"_s;
+        QTest::newRow("destination") << QString() << u"/images"_s << u"a b.txt"_s
+                                     << u"/images/a b.txt"_s << u"http://ex.fr/images/a%20b.txt"_s;
+        QTest::newRow("subdomain only") << u"dl"_s << QString() << u"a b.txt"_s << u"/dl//a b.txt"_s
+                                        << u"http://ex.fr/a%20b.txt"_s;
+        QTest::newRow("both") << u"dl"_s << u"/images"_s << u"a b.txt"_s << u"/dl/images/a b.txt"_s
+                              << u"http://ex.fr/images/a%20b.txt"_s;
         QTest::newRow("destination without slash")
-            << QString() << u"www"_s << u"www/a b.txt"_s << u"http://ex.frwww/a b.txt"_s;
+            << QString() << u"www"_s << u"a b.txt"_s << u"www/a b.txt"_s
+            << u"http://ex.frwww/a%20b.txt"_s;
+        QTest::newRow("question mark, hash and percent")
+            << QString() << u"/docs"_s << u"quoi?#100%.txt"_s << u"/docs/quoi?#100%.txt"_s
+            << u"http://ex.fr/docs/quoi%3F%23100%25.txt"_s;
     }
     void remotePathAndAddress() {
         QFETCH(QString, subdomain);
         QFETCH(QString, destination);
+        QFETCH(QString, name);
         QFETCH(QString, remote);
         QFETCH(QString, address);
         ConnectionProfile profile;
         profile.subdomain = subdomain;
         profile.destination = destination;
         profile.publicAddress = u"http://ex.fr"_s;
-        QCOMPARE(RemotePathFor(profile, u"a b.txt"_s), remote);
-        QCOMPARE(PublicAddressFor(profile, u"a b.txt"_s), address);
+        QCOMPARE(RemotePathFor(profile, name), remote);
+        QCOMPARE(PublicAddressFor(profile, name), address);
+        QCOMPARE(EncodedPublicAddress(profile.publicAddress, destination, name), address);
     }
 
     void clipboardText() {
-        QCOMPARE(ClipboardText({u"http://ex.fr/a b.txt"_s, u"http://ex.fr/c.txt"_s}),
+        QCOMPARE(ClipboardText({u"http://ex.fr/a%20b.txt"_s, u"http://ex.fr/c.txt"_s}),
                  u"http://ex.fr/a%20b.txt\nhttp://ex.fr/c.txt"_s);
         QCOMPARE(ClipboardText({}), QString());
     }

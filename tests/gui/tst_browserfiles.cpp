@@ -12,6 +12,7 @@
 #include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
 #include "site/ChangeDossierFrm.h"
+#include "site/SiteCache.h"
 #include "site/StatSite.h"
 #include "transfer/EditFrm.h"
 #include "transfer/TelechargeFrm.h"
@@ -124,13 +125,13 @@ private:
     }
 
     std::unique_ptr<ListeDossier> OpenBrowser(Site& site, const QString& destination,
-                                              BrowserContext context = {}) {
+                                              BrowserContext context = {}, bool quick = false) {
         context.profile = site.server.Profile();
         context.profile.name = StandardProfileName();
         context.profile.publicAddress = kPublic;
         context.accountLabel = AccountLabel(context.profile);
         context.destination = destination;
-        context.quickBrowse = false;
+        context.quickBrowse = quick;
         auto browser = std::make_unique<ListeDossier>(*site.internet, *site.control, context);
         browser->show();
         return browser;
@@ -142,7 +143,7 @@ private slots:
     void init() { m_data = UseFreshDataFolder(); }
 
     // Each file is judged by its own deletion: the refused one stays, the others go and are
-    // logged.
+    // logged, and one summary tells what was refused and why.
     void deleteThreeFilesWithTheSecondRefused() {
         auto site = StartSite({u"--refuse-delete"_s, u"b.txt"_s});
         for (const char* name : {"a.txt", "b.txt", "c.txt"})
@@ -154,7 +155,9 @@ private slots:
         QTest::keyClick(Files(*browser), Qt::Key_Delete);
         QVERIFY(WaitReady(*browser));
         QCOMPARE(MessageTexts(messages),
-                 QStringList{u"Voulez-vous supprimer les 3 fichiers sélectionnés ?"_s});
+                 (QStringList{u"Voulez-vous supprimer les 3 fichiers sélectionnés ?"_s,
+                              u"1 fichier n'a pas pu être supprimé : b.txt — 550 Deleting this "
+                              "file is not allowed."_s}));
         QCOMPARE(QDir(site->Root() + u"/docs"_s).entryList(QDir::Files), QStringList{u"b.txt"_s});
         QCOMPARE(Column(Files(*browser), 0), QStringList{u"b.txt"_s});
         QStringList deleted = LoggedObjects(u"Effacer un fichier"_s);
@@ -162,19 +165,54 @@ private slots:
         QCOMPARE(deleted, QStringList({u"a.txt"_s, u"c.txt"_s}));
     }
 
+    // A command already sent when the browser closes (a server answering 700 ms late) is seen
+    // through: the server makes the change, and the journal and the cache file record it.
+    void closingDuringALateCommandKeepsTheRecord() {
+        auto site = StartSite({u"--reply-delay-ms"_s, u"700"_s});
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/vieux.txt"_s, "x"));
+        const QString cache = SiteCachePath(site->server.Profile());
+        QVERIFY(WriteFileBytes(cache, "2\r\n/Site\r\n/Site/docs\r\n"));
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(*site, u"/docs"_s, {}, true);
+        QVERIFY(WaitReady(*browser));
+        const auto closeWhileWaiting = [&](const QString& status) {
+            QVERIFY(QTest::qWaitFor([&] { return Status(*browser).startsWith(status); }, 5000));
+            QTest::qWait(200); // the command has left
+            browser.reset();
+        };
+
+        AnswerName(u"nouveau"_s);
+        Press(*browser, 2);
+        closeWhileWaiting(u"Ajout du dossier"_s);
+        QVERIFY(QFileInfo(site->Root() + u"/docs/nouveau"_s).isDir());
+        QCOMPARE(LoggedObjects(u"Ajouter un dossier"_s), QStringList{u"nouveau"_s});
+        QVERIFY(FileBytes(cache).contains("/Site/docs/nouveau\r\n"));
+
+        browser = OpenBrowser(*site, u"/docs"_s, {}, true);
+        QVERIFY(WaitReady(*browser));
+        SelectFiles(*browser, {u"vieux.txt"_s});
+        QTest::keyClick(Files(*browser), Qt::Key_Delete);
+        closeWhileWaiting(u"Suppression des fichiers"_s);
+        QVERIFY(!QFile::exists(site->Root() + u"/docs/vieux.txt"_s));
+        QCOMPARE(LoggedObjects(u"Effacer un fichier"_s), QStringList{u"vieux.txt"_s});
+    }
+
     void renameFile_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("newName");
         QTest::addColumn<bool>("renamed");
-        QTest::newRow("renamed") << QStringList() << u"d.txt"_s << true;
-        QTest::newRow("name in use") << QStringList() << u"b.txt"_s << false;
-        QTest::newRow("server refuses")
-            << QStringList{u"--perm"_s, u"elradmwMT"_s} << u"d.txt"_s << false;
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("renamed") << QStringList() << u"d.txt"_s << true << QString();
+        QTest::newRow("name in use")
+            << QStringList() << u"b.txt"_s << false << u"Un fichier « b.txt » existe déjà."_s;
+        QTest::newRow("server refuses") << QStringList{u"--perm"_s, u"elradmwMT"_s} << u"d.txt"_s
+                                        << false << u"550 Not enough privileges."_s;
     }
     void renameFile() {
         QFETCH(QStringList, options);
         QFETCH(QString, newName);
         QFETCH(bool, renamed);
+        QFETCH(QString, reason);
         auto site = StartSite(options);
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, "a"));
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/b.txt"_s, "b"));
@@ -191,30 +229,50 @@ private slots:
             QVERIFY(messages.Messages().isEmpty());
             QCOMPARE(ReadLog().first().object, u"a.txt -> d.txt"_s);
         } else {
-            QCOMPARE(MessageTexts(messages),
-                     QStringList{u"Impossible de renommer ce fichier, il doit déjà exister ou le "
-                                 "nom est incorrect !"_s});
+            QCOMPARE(MessageTexts(messages).size(), 1);
+            const QString told = MessageTexts(messages).first();
+            QVERIFY2(told.startsWith(u"Impossible de renommer ce fichier, il doit déjà exister ou "
+                                     "le nom est incorrect !"_s) &&
+                         told.endsWith(reason),
+                     qPrintable(told));
             QVERIFY(ReadLog().isEmpty());
         }
     }
 
-    // A file moved onto one of the same name replaces it only when it is in place; a refused
-    // move leaves both; the top folder of the account is a destination too.
+    // A file moved onto one of the same name replaces it only when the person said so, naming
+    // both, and only once it is in place; a refused move leaves both and is told; the top folder
+    // of the account is a destination too, journalled "/".
     void moveFiles_data() {
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<QString>("destination");
+        QTest::addColumn<int>("replace"); // the answer to the question, when there is one
         QTest::addColumn<bool>("moved");
+        QTest::addColumn<QStringList>("told");
+        const QString move = u"Voulez-vous déplacer le fichier sélectionné ?"_s;
+        const QString replace = u"Le fichier « /docs/a.txt » remplacera le fichier « /dest/a.txt » "
+                                "déjà présent.\n\nOui : les remplacer. Non : ne déplacer que les "
+                                "autres fichiers."_s;
         QTest::newRow("onto an existing file")
-            << QStringList{u"--no-rename-onto-existing"_s} << u"/Site/dest"_s << true;
-        QTest::newRow("refused") << QStringList{u"--no-rename-onto-existing"_s,
-                                                u"--refuse-rename-from"_s, u"a.txt"_s}
-                                 << u"/Site/dest"_s << false;
-        QTest::newRow("to the top folder") << QStringList() << u"/Site"_s << true;
+            << QStringList{u"--no-rename-onto-existing"_s} << u"/Site/dest"_s
+            << int(MsgResult::kYes) << true << QStringList{move, replace};
+        QTest::newRow("onto an existing file, not replaced")
+            << QStringList() << u"/Site/dest"_s << int(MsgResult::kNo) << false
+            << QStringList{move, replace};
+        QTest::newRow("refused")
+            << QStringList{u"--no-rename-onto-existing"_s, u"--refuse-rename-from"_s, u"a.txt"_s}
+            << u"/Site/dest"_s << int(MsgResult::kYes) << false
+            << QStringList{move, replace,
+                           u"1 fichier n'a pas pu être déplacé : a.txt — 550 Renaming this file "
+                           "is not allowed."_s};
+        QTest::newRow("to the top folder")
+            << QStringList() << u"/Site"_s << int(MsgResult::kYes) << true << QStringList{move};
     }
     void moveFiles() {
         QFETCH(QStringList, options);
         QFETCH(QString, destination);
+        QFETCH(int, replace);
         QFETCH(bool, moved);
+        QFETCH(QStringList, told);
         auto site = StartSite(options);
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/a.txt"_s, "new"));
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/b.txt"_s, "b"));
@@ -225,10 +283,11 @@ private slots:
         QVERIFY(WaitReady(*browser));
         SelectFiles(*browser, {u"a.txt"_s});
         AnswerChooser(destination);
+        messages.SetNextAnswer(MsgResult::kOk);
+        messages.SetNextAnswer(replace);
         KeyToBrowser(*browser, Qt::Key_F7);
         QVERIFY(WaitReady(*browser));
-        QCOMPARE(MessageTexts(messages),
-                 QStringList{u"Voulez-vous déplacer le fichier sélectionné ?"_s});
+        QCOMPARE(MessageTexts(messages), told);
         QCOMPARE(QFileInfo::exists(site->Root() + u"/docs/a.txt"_s), !moved);
         QCOMPARE(FileBytes(target), moved ? "new" : (destination.endsWith(u"dest") ? "old" : ""));
         if (destination.endsWith(u"dest")) {
@@ -241,7 +300,8 @@ private slots:
         if (moved) {
             QCOMPARE(log.first().action, u"Déplacer un fichier"_s);
             QCOMPARE(log.first().folder, u"a.txt"_s);
-            QCOMPARE(log.first().object, u"/docs -> "_s + destination.mid(5));
+            QCOMPARE(log.first().object,
+                     u"/docs -> "_s + (destination == u"/Site" ? u"/"_s : destination.mid(5)));
         }
     }
 

@@ -340,31 +340,39 @@ private slots:
         QVERIFY(QDir().rename(Root() + u"/a2"_s, Root() + u"/a"_s));
     }
 
-    // Each refusal says so and changes nothing: not the tree, not the cache file, not the log.
+    // Each refusal says so, with the server's reason when it gave one, and changes nothing:
+    // not the tree, not the cache file, not the log.
     void refusals_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("answer"); // typed name, or the folder chosen for a move
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
         const QString create =
             u"Impossible de créer ce dossier, il doit déjà exister ou le nom est incorrect !"_s;
         const QString rename =
             u"Impossible de renommer ce dossier, il doit déjà exister ou le nom est incorrect !"_s;
-        QTest::newRow("add an existing folder") << u"/Site"_s << 2 << u"ab"_s << create;
-        QTest::newRow("add a pasted path") << u"/Site"_s << 2 << u"x/y"_s << create;
-        QTest::newRow("rename onto an existing folder") << u"/Site/a"_s << 4 << u"ab"_s << rename;
-        QTest::newRow("rename to a pasted path") << u"/Site/a"_s << 4 << u"c\\d"_s << rename;
+        QTest::newRow("add an existing folder")
+            << u"/Site"_s << 2 << u"ab"_s << create << u"550 File exists."_s;
+        QTest::newRow("add a pasted path") << u"/Site"_s << 2 << u"x/y"_s << create << QString();
+        QTest::newRow("rename onto an existing folder")
+            << u"/Site/a"_s << 4 << u"ab"_s << rename << u"Un dossier « /ab » existe déjà."_s;
+        QTest::newRow("rename to a pasted path")
+            << u"/Site/a"_s << 4 << u"c\\d"_s << rename << QString();
         QTest::newRow("delete a folder that holds files")
             << u"/Site/full"_s << 3 << QString()
-            << u"Impossible de supprimer ce dossier, il doit contenir des fichiers !"_s;
+            << u"Impossible de supprimer ce dossier, il doit contenir des fichiers !"_s
+            << u"550 Directory not empty."_s;
         QTest::newRow("move into its own subfolder")
-            << u"/Site/a"_s << 16 << u"/Site/a/x"_s << rename;
+            << u"/Site/a"_s << 16 << u"/Site/a/x"_s << rename
+            << u"Un dossier ne peut pas aller dans un de ses sous-dossiers."_s;
     }
     void refusals() {
         QFETCH(QString, folder);
         QFETCH(int, button);
         QFETCH(QString, answer);
         QFETCH(QString, message);
+        QFETCH(QString, reason);
         MessageBoxHook messages;
         auto browser = OpenBrowser(false);
         QVERIFY(WaitReady(*browser));
@@ -390,7 +398,9 @@ private slots:
         }
         Press(*browser, button);
         QVERIFY(WaitReady(*browser));
-        QCOMPARE(messages.Messages().last().text, message);
+        QVERIFY(!messages.Messages().isEmpty());
+        const QString told = messages.Messages().last().text;
+        QVERIFY2(told.startsWith(message) && told.endsWith(reason), qPrintable(told));
         QCOMPARE(Shape(Tree(*browser)), shape);
         QCOMPARE(FileBytes(CachePath()), cache);
         QCOMPARE(int(ReadLog().size()), logSize);

@@ -129,7 +129,8 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->text(),
                  u"http://exemple.fr%1/un.html\nhttp://exemple.fr%1/deux%20fichiers.txt\n"
                  "http://exemple.fr%1/trois.css"_s.arg(folder));
-        QVERIFY(window.AddressList()[1].contains(u"deux fichiers.txt"_s)); // kept with its blank
+        QVERIFY(window.AddressList()[1].endsWith(
+            u"/deux%20fichiers.txt"_s)); // as the browser copies it
         // Files this small and quick tell nothing of the server's pace: no rate is kept.
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"DebitStd"_s), QString());
         QCOMPARE(window.windowTitle(), NormalCaption());

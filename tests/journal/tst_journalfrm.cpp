@@ -72,6 +72,24 @@ private slots:
         QTRY_VERIFY(list->viewport()->rect().intersects(list->visualItemRect(list->currentItem())));
     }
 
+    // Sizes sort by what they stand for, not as text ("521,0 Ko" after "53,6 Ko").
+    void sizesSortByBytes() {
+        QFile log(LogPath());
+        QVERIFY(log.open(QIODevice::WriteOnly));
+        for (const QString& size : {u"521,0 Ko"_s, u"53,6 Ko"_s, u"1,20 Mo"_s, u"900 octets"_s})
+            log.write((u"01/12/2026-10:00:01¶moi@h¶/www¶Début de l'envoi du fichier¶/a/f.txt¶"_s +
+                       size + u"\r\n"_s)
+                          .toUtf8());
+        log.close();
+        JournalFrm journal;
+        journal.show();
+        auto* list = journal.findChild<QTreeWidget*>(u"ListJnl"_s);
+        QTRY_COMPARE(list->topLevelItemCount(), 4);
+        ClickHeader(list, 5);
+        QCOMPARE(Column(list, 5),
+                 (QStringList{u"900 octets"_s, u"53,6 Ko"_s, u"521,0 Ko"_s, u"1,20 Mo"_s}));
+    }
+
     void rowsSortingAndPurge() {
         JournalFrm journal;
         journal.show();

@@ -677,6 +677,12 @@ FtpResult FtpSession::RunCommands(const QStringList& commands, int expectedClass
         if (!IsCommandSafe(command))
             return UnsafeName(command);
     }
+    // A cancel that came before anything was sent sends nothing. Once sent, the commands are
+    // seen through (within a short bound after a cancel), so that whoever asked can record
+    // what the server did.
+    if (const FtpResult login = Begin({}); !login.Ok())
+        return login;
+    Shield shield(*this, -1);
     FtpResult result;
     for (qsizetype i = 0; i < commands.size(); ++i) {
         if (const FtpResult login = Begin({}); !login.Ok())

@@ -1,6 +1,7 @@
 #include "journal/JournalRows.h"
 
 #include "ftp/RemoteNames.h"
+#include "text/Formatting.h"
 
 namespace kestrane {
 
@@ -31,6 +32,7 @@ JournalRow JournalRowOf(const LogEntry& entry) {
         localFolder = last >= 0 ? object.left(last) : object;
         object = last >= 0 ? object.mid(last + 1) : QString();
         size = entry.detail;
+        row.sizeBytes = SizeOfText(size);
     }
     // Names come from servers and local folders: shown so that none can pass for another.
     row.columns = {entry.timestamp,     entry.account, VisibleName(entry.folder), entry.action,

@@ -3,6 +3,7 @@
 #include "scrambling/PasswordCodec.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
+#include "site/FileActions.h"
 
 namespace kestrane {
 
@@ -64,7 +65,8 @@ void LoadProfile(ConnectionProfile& profile) {
     profile.login = ReadSetting(s, Key("Login"));
     profile.subdomain = ReadSetting(s, Key("SDomain"));
     profile.password = DecodePassword(ReadSetting(s, Key("Password")));
-    profile.publicAddress = ReadSetting(s, Key("Publique"));
+    // Stored with a final "/" by the Windows version or by hand: every address would double it.
+    profile.publicAddress = TidyPublicAddress(ReadSetting(s, Key("Publique")));
     profile.fullPaths = ReadBoolSetting(s, Key("NomComplet"));
     profile.destination = ReadSetting(s, Key("Destination"));
     profile.description = UnescapeDescription(ReadSetting(s, Key("Description")));

@@ -1,5 +1,6 @@
 #include "send/UploadRules.h"
 
+#include "site/FileActions.h"
 #include "text/Formatting.h"
 
 #include <cmath>
@@ -20,12 +21,11 @@ QString RemotePathFor(const ConnectionProfile& profile, const QString& name) {
 }
 
 QString PublicAddressFor(const ConnectionProfile& profile, const QString& name) {
-    return profile.publicAddress + profile.destination + QLatin1Char('/') + name;
+    return EncodedPublicAddress(profile.publicAddress, profile.destination, name);
 }
 
 QString ClipboardText(const QStringList& addresses) {
-    QString text = addresses.join(QLatin1Char('\n'));
-    return text.replace(QLatin1Char(' '), QLatin1String("%20"));
+    return addresses.join(QLatin1Char('\n'));
 }
 
 int PercentOf(qint64 done, qint64 total) {

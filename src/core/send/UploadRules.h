@@ -11,9 +11,10 @@ namespace kestrane {
 // "/" + subdomain (when there is one), the destination ("/" first when it is empty), "/", the
 // name; a leading "//" is dropped. No subdomain and no destination: the bare name.
 QString RemotePathFor(const ConnectionProfile& profile, const QString& name);
-// The profile's public address + destination + "/" + the name as sent.
+// The address that reaches a file sent: the profile's public address + destination + "/" + the
+// name as sent, encoded as the browser's copied addresses are (`EncodedPublicAddress`).
 QString PublicAddressFor(const ConnectionProfile& profile, const QString& name);
-// The addresses one per line, with every blank written "%20".
+// The addresses one per line.
 QString ClipboardText(const QStringList& addresses);
 
 int PercentOf(qint64 done, qint64 total);

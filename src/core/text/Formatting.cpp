@@ -73,6 +73,35 @@ QString FormatSize(qint64 bytes) {
     return FormatSize(static_cast<double>(bytes));
 }
 
+double SizeOfText(const QString& text) {
+    const QString trimmed = text.trimmed();
+    const qsizetype space = trimmed.lastIndexOf(QLatin1Char(' '));
+    if (space <= 0)
+        return -1;
+    const QStringView unit = QStringView(trimmed).mid(space + 1);
+    double factor = 0;
+    if (unit == u"octet" || unit == u"octets")
+        factor = 1;
+    else if (unit == u"Ko")
+        factor = 1024.0;
+    else if (unit == u"Mo")
+        factor = 1024.0 * 1024.0;
+    else if (unit == u"Go")
+        factor = 1024.0 * 1024.0 * 1024.0;
+    else
+        return -1;
+    QString number;
+    for (const QChar c : QStringView(trimmed).left(space)) {
+        if (c.isDigit())
+            number += c;
+        else if (c == QLatin1Char(',') || c == QLatin1Char('.'))
+            number += QLatin1Char('.');
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    return ok ? value * factor : -1;
+}
+
 QString PluralS(qint64 count) {
     return count < 2 ? QString() : QStringLiteral("s");
 }

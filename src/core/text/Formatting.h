@@ -15,6 +15,9 @@ QLocale UiLocale();
 // single precision, as the thresholds (1000-based multiples of 1024) were set for.
 QString FormatSize(double bytes);
 QString FormatSize(qint64 bytes);
+// The bytes a size written by FormatSize stands for ("521,0 Ko": 533,504), so that sizes sort
+// by what they are rather than as text; -1 for a text that is no size.
+double SizeOfText(const QString& text);
 
 QString PluralS(qint64 count);
 

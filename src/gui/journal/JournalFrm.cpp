@@ -24,6 +24,21 @@ constexpr int kColumnTwips[kColumnCount] = {2000, 1500, 1500, 2100, 2000, 1000, 
 constexpr int kWidthTwips = 10695;
 constexpr int kHeightTwips = 4920;
 constexpr int kMinimumTwips = 5000;
+constexpr int kSizeColumn = 5;
+constexpr int kBytesRole = Qt::UserRole + 1;
+
+// A row that sorts its size column by the bytes it stands for ("53,6 Ko" before "521,0 Ko").
+class JournalItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        if (column == kSizeColumn)
+            return data(kSizeColumn, kBytesRole).toDouble() <
+                   other.data(kSizeColumn, kBytesRole).toDouble();
+        return QTreeWidgetItem::operator<(other);
+    }
+};
 
 } // namespace
 
@@ -103,7 +118,8 @@ void JournalFrm::LoadList() {
     QList<QTreeWidgetItem*> items;
     for (const LogEntry& entry : ReadLog()) {
         const JournalRow row = JournalRowOf(entry);
-        auto* item = new QTreeWidgetItem(row.columns);
+        auto* item = new JournalItem(row.columns);
+        item->setData(kSizeColumn, kBytesRole, row.sizeBytes);
         item->setIcon(0, m_images[row.image]);
         item->setTextAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
         if (row.day.isValid()) {

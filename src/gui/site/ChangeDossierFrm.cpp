@@ -58,11 +58,19 @@ bool ChangeDossierFrm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void ChangeDossierFrm::SetTree(SiteTree tree, const SiteBase& base) {
+    m_given = std::move(tree);
+    m_base = base;
+}
+
 void ChangeDossierFrm::Fill() {
     setCursor(Qt::WaitCursor);
     SiteTree tree;
     const QString path = SiteCachePath(m_profile);
-    const SiteCacheRead read = ReadSiteCache(path, kRootKey, m_profile.subdomain, tree);
+    const SiteCacheRead read =
+        m_given ? SiteCacheRead::Loaded : ReadSiteCache(path, kRootKey, m_profile.subdomain, tree);
+    if (m_given)
+        tree = std::move(*m_given);
     if (read != SiteCacheRead::Loaded) {
         unsetCursor();
         const QString text =
@@ -83,7 +91,7 @@ void ChangeDossierFrm::Fill() {
     const SiteTree& shown = m_model->Tree();
     m_ui->NbDirLbl->setText(FolderCountText(std::max(0, shown.Count() - 1)));
     const QString prefix = m_profile.subdomain.isEmpty() ? kRootKey : QString();
-    int node = shown.Find(prefix + m_selection);
+    int node = shown.Find(m_given ? m_base.KeyOf(m_selection) : prefix + m_selection);
     if (node < 0 && !shown.IsEmpty())
         node = 0;
     if (node >= 0) {
@@ -101,9 +109,12 @@ QString ChangeDossierFrm::RelativePath() const {
     const int node = m_model->NodeOf(m_ui->TV->currentIndex());
     if (node < 0)
         return QString();
+    const QString& key = m_model->Tree().Node(node).key;
+    if (m_given)
+        return m_base.PathOf(key).mid(m_base.BasePath().size());
     const QString basePrefix =
         m_profile.subdomain.isEmpty() ? kRootKey : QLatin1Char('/') + m_profile.subdomain;
-    return m_model->Tree().Node(node).key.mid(basePrefix.size());
+    return key.mid(basePrefix.size());
 }
 
 void ChangeDossierFrm::ShowPath() {

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "profiles/ConnectionProfile.h"
+#include "site/SiteCache.h"
+#include "site/SiteTree.h"
 
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 namespace Ui {
 class ChangeDossierFrm;
@@ -26,6 +29,9 @@ public:
                      QWidget* parent = nullptr);
     ~ChangeDossierFrm() override;
 
+    // Chooses from this tree (the browser's, just read) rather than from the cache file; its
+    // keys are made from `base`.
+    void SetTree(SiteTree tree, const SiteBase& base);
     void SetSelection(const QString& selection) { m_selection = selection; }
     QString Selection() const { return m_selection; }
     void SetEmphasisKey(const QString& key) { m_emphasisKey = key; }
@@ -48,6 +54,8 @@ private:
     QString m_tag;
     bool m_activated = false;
     SiteTreeModel* m_model = nullptr;
+    std::optional<SiteTree> m_given;
+    SiteBase m_base; // how the given tree's keys are made
 };
 
 } // namespace kestrane

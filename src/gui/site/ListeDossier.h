@@ -2,6 +2,7 @@
 
 #include "profiles/ConnectionProfile.h"
 #include "site/SiteCache.h"
+#include "site/SiteChanges.h"
 
 #include <QDialog>
 #include <QMap>
@@ -106,8 +107,10 @@ private:
     void TreeReady(SiteTree tree);
     void ShowTree(SiteTree tree);
     void ShowDossierLbl();
-    // The main window's destination follows its folder when that is renamed, moved or deleted.
+    // The main window's destination follows its folder when that is renamed or moved, and goes
+    // to the parent when it is deleted.
     void DestinationFolderChanged(const QString& from, const QString& to);
+    void DestinationFolderDeleted(const QString& path);
     void ListFinished(ListJob* job, const QString& folder);
     void FilterClicked(int filter);
     void SortFiles(int column);
@@ -115,13 +118,17 @@ private:
     // The selected node, -1 when none.
     int SelectedNode() const;
     QString SelectedPath() const;
-    // Writes the cache file from the tree shown; tells the user when that failed.
-    void SaveTree();
-    // A folder renamed or moved on the server: its subtree re-keyed, the folder selected.
+    // A folder renamed or moved on the server: the folder selected, the destination following.
     void FolderRenamed(const QString& from, const QString& to);
-    // A folder command's server call; `done` runs when it succeeded, the refusal message is shown
-    // when it failed, and the status is restored either way.
-    void RunFolderChange(FtpJob* job, const QString& refusal, const QString& title,
+    // How the changes are made and recorded.
+    SiteContext ChangeContext() const;
+    // A change on the control connection, from the tree shown; `done` runs once it ended unless
+    // the window is closing (the job has recorded what the server did either way).
+    void RunChange(SiteChangeJob::Work work,
+                   std::function<void(SiteChangeJob& job, const FtpResult& result)> done);
+    // A folder change: the tree it gives is shown and `done` runs when it succeeded; the
+    // refusal with the server's reason is shown when it failed.
+    void RunFolderChange(SiteChangeJob::Work work, const QString& refusal, const QString& title,
                          std::function<void()> done);
     // Whether a name typed for a folder can be used; shows `refusal` when it cannot.
     bool AcceptableName(const QString& name, const QString& refusal, const QString& title);
@@ -133,10 +140,9 @@ private:
     int SingleSelectedRow(const QString& noneMessage, const QString& manyMessage,
                           const QString& title);
     QString RemotePathOf(const QString& name) const;
-    // A file command's work on the control connection; `done` gets its result unless the window
-    // is closing.
-    void RunFileChange(std::function<FtpResult(FtpSession&)> work,
-                       std::function<void(const FtpResult&)> done);
+    // After a change of several files: one summary of what the server refused.
+    void TellRefusals(const SiteChangeOutcome& outcome, const QString& participle,
+                      const QString& title);
 
     std::unique_ptr<::Ui::ListeDossier> m_ui;
     InternetSession& m_internet;

@@ -12,6 +12,7 @@
 #include "site/FileListModel.h"
 #include "site/IndexPage.h"
 #include "site/ListeDossier.h"
+#include "site/SiteChanges.h"
 #include "site/SiteTreeModel.h"
 #include "site/StatSite.h"
 #include "transfer/EditFrm.h"
@@ -79,25 +80,6 @@ QString ListeDossier::RemotePathOf(const QString& name) const {
     return m_dossier + QLatin1Char('/') + name;
 }
 
-void ListeDossier::RunFileChange(std::function<FtpResult(FtpSession&)> work,
-                                 std::function<void(const FtpResult&)> done) {
-    m_changing = true;
-    setCursor(Qt::WaitCursor); // until the list is filled again
-    FtpTask* job = m_control.LaunchTask(
-        [work = std::move(work)](FtpSession& session, const FtpSession::ProgressFn&) {
-            return work(session);
-        },
-        this);
-    connect(job, &FtpJob::finished, this,
-            [this, job, done = std::move(done)](const FtpResult& result) {
-                job->deleteLater();
-                m_changing = false;
-                if (job->IsCancelled())
-                    return; // the window is closing
-                done(result);
-            });
-}
-
 void ListeDossier::DeleteFiles() {
     const QStringList names = SelectedNames();
     if (names.isEmpty()) {
@@ -111,26 +93,23 @@ void ListeDossier::DeleteFiles() {
                            kDeleteTitle) != MsgResult::kOk)
         return;
     ShowStatus(kDeleteTitle + QStringLiteral(" ..."));
-    const QString folder = m_dossier;
-    auto deleted = std::make_shared<QList<bool>>();
-    RunFileChange(
-        [folder, names, deleted](FtpSession& session) {
-            // Each file stands on its own: a refusal does not stop the others.
-            for (const QString& name : names) {
-                if (session.CancelRequested())
-                    break;
-                deleted->append(session.DeleteFile(folder + QLatin1Char('/') + name).Ok());
-            }
+    RunChange(
+        [context = ChangeContext(), folder = m_dossier, names](FtpSession& session, SiteTree&,
+                                                               SiteChangeOutcome& outcome) {
+            outcome = kestrane::DeleteFiles(session, context, folder, names);
             return FtpResult{};
         },
-        [this, folder, names, deleted](const FtpResult&) {
-            for (qsizetype i = 0; i < deleted->size(); ++i) {
-                if (deleted->at(i))
-                    LogAction(m_context.accountLabel, folder, QStringLiteral("Effacer un fichier"),
-                              names[i], QString());
-            }
+        [this](SiteChangeJob& job, const FtpResult&) {
             FillFileList();
+            TellRefusals(job.Outcome(), QStringLiteral("supprimé"), kDeleteTitle);
         });
+}
+
+void ListeDossier::TellRefusals(const SiteChangeOutcome& outcome, const QString& participle,
+                                const QString& title) {
+    const QString summary = outcome.Summary(participle);
+    if (!summary.isEmpty())
+        CenteredMessageBox(this, summary, MsgStyle::kExclamation, title);
 }
 
 void ListeDossier::RenameFile() {
@@ -149,25 +128,15 @@ void ListeDossier::RenameFile() {
         return;
     }
     ShowStatus(QStringLiteral("Modification du nom du fichier ..."));
-    const QString folder = m_dossier;
-    const QString from = RemotePathOf(name);
-    const QString to = RemotePathOf(newName);
-    RunFileChange(
-        [from, to](FtpSession& session) {
-            // Most servers rename over a file of the new name without a word: that file would
-            // be lost, so a name in use is refused here.
-            qint64 size = -1;
-            QDateTime modified;
-            if (session.FileInfo(to, size, modified).Ok())
-                return FtpResult{FtpError::kCommandRefused, 550, QString()};
-            return session.Rename(from, to);
+    RunChange(
+        [context = ChangeContext(), folder = m_dossier, name,
+         newName](FtpSession& session, SiteTree&, SiteChangeOutcome&) {
+            return kestrane::RenameFile(session, context, folder, name, newName);
         },
-        [this, folder, name, newName](const FtpResult& result) {
+        [this](SiteChangeJob&, const FtpResult& result) {
             if (!result.Ok())
-                CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kRenameTitle);
-            else
-                LogAction(m_context.accountLabel, folder, kRenameTitle,
-                          name + QStringLiteral(" -> ") + newName, QString());
+                CenteredMessageBox(this, kCannotRename + QStringLiteral("\n\n") + result.message,
+                                   MsgStyle::kInformation, kRenameTitle);
             FillFileList();
         });
 }
@@ -179,6 +148,7 @@ void ListeDossier::MoveFiles() {
         return;
     }
     ChangeDossierFrm chooser(m_context.profile, m_context.accountLabel, this);
+    chooser.SetTree(m_treeModel->Tree(), m_base);
     chooser.SetSelection(m_dossier);
     chooser.exec();
     if (chooser.Tag() != QLatin1String("1"))
@@ -192,37 +162,70 @@ void ListeDossier::MoveFiles() {
                                QStringLiteral(" ?"),
                            MsgStyle::kOkCancel | MsgStyle::kQuestion, kMoveTitle) != MsgResult::kOk)
         return;
+    // Files of the same names at the destination would be replaced: the person says so first.
     ShowStatus(kMoveTitle + QStringLiteral(" ..."));
+    ListJob* look =
+        m_control.FolderContents(destination.isEmpty() ? QStringLiteral("/") : destination, this);
     const QString folder = m_dossier;
-    auto moved = std::make_shared<QList<bool>>();
-    RunFileChange(
-        [this, folder, destination, names, moved](FtpSession& session) {
-            for (const QString& name : names) {
-                if (session.CancelRequested())
-                    break;
-                const QString source = folder + QLatin1Char('/') + name;
-                const QString target = destination + QLatin1Char('/') + name;
-                // The window outlives the job (closing it stops the job first).
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, source, target] {
-                        ShowStatus(kMoveTitle + QStringLiteral(" ... ") + source +
-                                   QStringLiteral(" -> ") + target);
-                    },
-                    Qt::QueuedConnection);
-                moved->append(session.MoveFile(source, target).Ok());
+    connect(look, &FtpJob::finished, this, [this, look, folder, destination, names] {
+        look->deleteLater();
+        if (look->IsCancelled())
+            return;
+        QStringList there;
+        for (const RemoteEntry& entry : look->Entries()) {
+            if (!entry.IsFolder() && names.contains(entry.name))
+                there.append(entry.name);
+        }
+        QStringList moving = names;
+        if (!there.isEmpty()) {
+            QString question =
+                there.size() == 1 ? QStringLiteral("Le fichier « %1 » remplacera le fichier « %2 » "
+                                                   "déjà présent.")
+                                        .arg(folder + QLatin1Char('/') + there[0],
+                                             destination + QLatin1Char('/') + there[0])
+                                  : QStringLiteral("Ces fichiers de « %1 » remplaceront ceux du "
+                                                   "même nom déjà présents dans « %2 » :\n")
+                                            .arg(ShownFolder(folder), ShownFolder(destination)) +
+                                        there.join(QLatin1Char('\n'));
+            question += QStringLiteral("\n\nOui : les remplacer. Non : ne déplacer que les "
+                                       "autres fichiers.");
+            const int answer = CenteredMessageBox(
+                this, question, MsgStyle::kYesNoCancel | MsgStyle::kQuestion, kMoveTitle);
+            if (answer == MsgResult::kCancel) {
+                ShowStatus(QString());
+                return;
             }
-            return FtpResult{};
-        },
-        [this, folder, destination, names, moved](const FtpResult&) {
-            for (qsizetype i = 0; i < moved->size(); ++i) {
-                if (moved->at(i))
-                    LogAction(m_context.accountLabel, names[i],
-                              QStringLiteral("Déplacer un fichier"),
-                              folder + QStringLiteral(" -> ") + destination, QString());
+            if (answer == MsgResult::kNo) {
+                for (const QString& name : std::as_const(there))
+                    moving.removeAll(name);
             }
-            FillFileList();
-        });
+        }
+        if (moving.isEmpty()) {
+            ShowStatus(QString());
+            return;
+        }
+        RunChange(
+            [this, context = ChangeContext(), folder, destination,
+             moving](FtpSession& session, SiteTree&, SiteChangeOutcome& outcome) {
+                outcome = kestrane::MoveFiles(
+                    session, context, folder, destination, moving,
+                    [this](const QString& source, const QString& target) {
+                        // The window outlives the job (closing it waits for the job first).
+                        QMetaObject::invokeMethod(
+                            this,
+                            [this, source, target] {
+                                ShowStatus(kMoveTitle + QStringLiteral(" ... ") + source +
+                                           QStringLiteral(" -> ") + target);
+                            },
+                            Qt::QueuedConnection);
+                    });
+                return FtpResult{};
+            },
+            [this](SiteChangeJob& job, const FtpResult&) {
+                FillFileList();
+                TellRefusals(job.Outcome(), QStringLiteral("déplacé"), kMoveTitle);
+            });
+    });
 }
 
 void ListeDossier::CopyPublicAddresses() {

@@ -2,7 +2,6 @@
 // then keep the tree, the cache file and the activity log in step.
 #include "ftp/FtpControl.h"
 #include "ftp/RemoteNames.h"
-#include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/ListeDossier.h"
@@ -49,30 +48,62 @@ bool ListeDossier::AcceptableName(const QString& name, const QString& refusal,
     return true;
 }
 
-void ListeDossier::RunFolderChange(FtpJob* job, const QString& refusal, const QString& title,
-                                   std::function<void()> done) {
+SiteContext ListeDossier::ChangeContext() const {
+    return {m_context.accountLabel, m_base, m_cachePath};
+}
+
+void ListeDossier::RunChange(SiteChangeJob::Work work,
+                             std::function<void(SiteChangeJob&, const FtpResult&)> done) {
     m_changing = true;
+    setCursor(Qt::WaitCursor);
+    auto* job = new SiteChangeJob(m_treeModel->Tree(), std::move(work));
+    m_control.Launch(job, this);
     connect(job, &FtpJob::finished, this,
-            [this, job, refusal, title, done = std::move(done)](const FtpResult& result) {
+            [this, job, done = std::move(done)](const FtpResult& result) {
                 job->deleteLater();
                 m_changing = false;
+                unsetCursor();
                 if (job->IsCancelled())
-                    return; // the window is closing
-                if (!result.Ok()) {
-                    CenteredMessageBox(this, refusal, MsgStyle::kInformation, title);
-                    ShowStatus(QString());
-                    return;
-                }
-                done();
+                    return; // the window is closing: the job recorded what the server did
+                done(*job, result);
             });
 }
 
+void ListeDossier::RunFolderChange(SiteChangeJob::Work work, const QString& refusal,
+                                   const QString& title, std::function<void()> done) {
+    RunChange(std::move(work), [this, refusal, title, done = std::move(done)](
+                                   SiteChangeJob& job, const FtpResult& result) {
+        if (!result.Ok()) {
+            CenteredMessageBox(this, refusal + QStringLiteral("\n\n") + result.message,
+                               MsgStyle::kInformation, title);
+            ShowStatus(QString());
+            m_ui->TV->setFocus();
+            return;
+        }
+        ShowTree(job.TakeTree());
+        if (!job.Outcome().cacheError.isEmpty())
+            CenteredMessageBox(this, job.Outcome().cacheError, MsgStyle::kExclamation,
+                               windowTitle());
+        done();
+        m_ui->TV->setFocus();
+    });
+}
+
 void ListeDossier::FolderRenamed(const QString& from, const QString& to) {
-    SiteTree tree = m_treeModel->Tree();
-    tree.Rekey(m_base.KeyOf(from), m_base.KeyOf(to));
-    ShowTree(std::move(tree));
     SelectFolder(to);
     DestinationFolderChanged(from, to);
+}
+
+void ListeDossier::DestinationFolderDeleted(const QString& path) {
+    // The destination goes up to the deleted folder's parent: a send there would fail.
+    const QString base = m_base.BasePath();
+    if (m_context.destination.isEmpty() || !SiteTree::IsWithin(base + m_context.destination, path))
+        return;
+    const QString parent = Parent(path).mid(base.size());
+    m_context.destination = parent;
+    StoreDestination(m_context.profile, parent);
+    if (m_context.profileChanged)
+        m_context.profileChanged(m_context.profile);
 }
 
 void ListeDossier::DestinationFolderChanged(const QString& from, const QString& to) {
@@ -87,14 +118,6 @@ void ListeDossier::DestinationFolderChanged(const QString& from, const QString& 
         m_context.profileChanged(m_context.profile);
 }
 
-void ListeDossier::SaveTree() {
-    QString error;
-    if (!WriteSiteCache(m_cachePath, m_base.RootKey(), m_base.subdomain, m_treeModel->Tree(),
-                        &error) &&
-        !error.isEmpty())
-        CenteredMessageBox(this, error, MsgStyle::kExclamation, windowTitle());
-}
-
 void ListeDossier::AddFolder() {
     ShowStatus(QStringLiteral(" "));
     const QString name =
@@ -104,19 +127,17 @@ void ListeDossier::AddFolder() {
         return;
     }
     ShowStatus(QStringLiteral("Ajout du dossier ..."));
-    const QString parent = m_dossier;
-    const QString path = parent + QLatin1Char('/') + name;
-    RunFolderChange(m_control.CreateFolder(path, this), kCannotCreate, kAddTitle,
-                    [this, parent, path] {
-                        LogAction(m_context.accountLabel, parent, kAddTitle, Name(path), QString());
-                        SiteTree tree = m_treeModel->Tree();
-                        tree.AddFlat(m_base.KeyOf(path));
-                        tree.Rebuild();
-                        ShowTree(std::move(tree));
-                        SaveTree();
-                        SelectFolder(path);
-                        ShowFolder();
-                    });
+    const QString path = m_dossier + QLatin1Char('/') + name;
+    RunFolderChange(
+        [context = ChangeContext(), path](FtpSession& session, SiteTree& tree,
+                                          SiteChangeOutcome& outcome) {
+            return kestrane::AddFolder(session, context, tree, path, outcome);
+        },
+        kCannotCreate, kAddTitle,
+        [this, path] {
+            SelectFolder(path);
+            ShowFolder();
+        });
 }
 
 void ListeDossier::DeleteFolder() {
@@ -134,19 +155,19 @@ void ListeDossier::DeleteFolder() {
         return;
     }
     ShowStatus(QStringLiteral("Suppression du dossier ..."));
-    RunFolderChange(m_control.RemoveFolder(path, this), kCannotDelete, kDeleteTitle, [this, path] {
-        LogAction(m_context.accountLabel, Parent(path), QStringLiteral("Effacer un dossier"),
-                  Name(path), QString());
-        SiteTree tree = m_treeModel->Tree();
-        const int gone = tree.Find(m_base.KeyOf(path));
-        const int next = std::max(0, gone - 1);
-        tree.RemoveSubtree(gone);
-        ShowTree(std::move(tree));
-        if (next < m_treeModel->Tree().Count())
-            m_ui->TV->setCurrentIndex(m_treeModel->IndexOf(next));
-        SaveTree();
-        ShowFolder();
-    });
+    const int next = std::max(0, node - 1);
+    RunFolderChange(
+        [context = ChangeContext(), path](FtpSession& session, SiteTree& tree,
+                                          SiteChangeOutcome& outcome) {
+            return kestrane::DeleteFolder(session, context, tree, path, outcome);
+        },
+        kCannotDelete, kDeleteTitle,
+        [this, path, next] {
+            if (next < m_treeModel->Tree().Count())
+                m_ui->TV->setCurrentIndex(m_treeModel->IndexOf(next));
+            DestinationFolderDeleted(path);
+            ShowFolder();
+        });
 }
 
 void ListeDossier::RenameFolder() {
@@ -167,23 +188,17 @@ void ListeDossier::RenameFolder() {
         ShowStatus(QString());
         return;
     }
-    if (m_treeModel->Tree().Find(m_base.KeyOf(newPath)) >= 0) {
-        // Most servers would put the folder in place of the other one, and its files with it.
-        CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kRenameTitle);
-        ShowStatus(QString());
-        return;
-    }
     ShowStatus(QStringLiteral("Modification du nom du dossier ..."));
-    RunFolderChange(m_control.Rename(oldPath, newPath, this), kCannotRename, kRenameTitle,
-                    [this, oldPath, newPath] {
-                        FolderRenamed(oldPath, newPath);
-                        LogAction(m_context.accountLabel, Parent(oldPath),
-                                  QStringLiteral("Renommer un dossier"),
-                                  Name(oldPath) + QStringLiteral(" -> ") + Name(newPath),
-                                  QString());
-                        SaveTree();
-                        ShowFolder();
-                    });
+    RunFolderChange(
+        [context = ChangeContext(), oldPath, newPath](FtpSession& session, SiteTree& tree,
+                                                      SiteChangeOutcome& outcome) {
+            return kestrane::RenameFolder(session, context, tree, oldPath, newPath, outcome);
+        },
+        kCannotRename, kRenameTitle,
+        [this, oldPath, newPath] {
+            FolderRenamed(oldPath, newPath);
+            ShowFolder();
+        });
 }
 
 void ListeDossier::MoveFolder() {
@@ -196,6 +211,7 @@ void ListeDossier::MoveFolder() {
     const QString name = Name(key);
 
     ChangeDossierFrm chooser(m_context.profile, m_context.accountLabel, this);
+    chooser.SetTree(m_treeModel->Tree(), m_base);
     chooser.SetSelection(sourceParent);
     chooser.SetEmphasisKey(key);
     chooser.exec();
@@ -208,30 +224,19 @@ void ListeDossier::MoveFolder() {
         ShowStatus(QString()); // where it already is: nothing to do
         return;
     }
-    if (SiteTree::IsWithin(destination, folder)) {
-        // Into one of its own subfolders: no server could do it.
-        CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kMoveTitle);
-        ShowStatus(QString());
-        return;
-    }
     const QString from = sourceParent + QLatin1Char('/') + name;
     const QString to = destination + QLatin1Char('/') + name;
-    if (m_treeModel->Tree().Find(m_base.KeyOf(to)) >= 0) {
-        // A folder of that name is there already: it would be replaced.
-        CenteredMessageBox(this, kCannotRename, MsgStyle::kInformation, kMoveTitle);
-        ShowStatus(QString());
-        return;
-    }
     ShowStatus(QStringLiteral("Déplacement du dossier ..."));
-    RunFolderChange(m_control.Rename(from, to, this), kCannotRename, kMoveTitle,
-                    [this, from, to, name, sourceParent, destination] {
-                        FolderRenamed(from, to);
-                        LogAction(m_context.accountLabel, name,
-                                  QStringLiteral("Déplacer un dossier"),
-                                  sourceParent + QStringLiteral(" -> ") + destination, QString());
-                        SaveTree();
-                        ShowFolder();
-                    });
+    RunFolderChange(
+        [context = ChangeContext(), from, to](FtpSession& session, SiteTree& tree,
+                                              SiteChangeOutcome& outcome) {
+            return kestrane::RenameFolder(session, context, tree, from, to, outcome);
+        },
+        kCannotRename, kMoveTitle,
+        [this, from, to] {
+            FolderRenamed(from, to);
+            ShowFolder();
+        });
 }
 
 } // namespace kestrane
