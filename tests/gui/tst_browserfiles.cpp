@@ -7,6 +7,7 @@
 #include "FileBytes.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
+#include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
 #include "ftp/InternetSession.h"
 #include "journal/ActivityLog.h"
@@ -24,7 +25,10 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QStatusBar>
 
 using namespace kestrane;
@@ -410,6 +414,9 @@ private slots:
             QCOMPARE(Files(*browser)->selectionModel()->selectedRows().size(), 1);
         }
         QVERIFY2(messages.Messages().isEmpty(), qPrintable(MessageTexts(messages).join(u'\n')));
+        // Each save is a change of the site: journalled.
+        QCOMPARE(LoggedObjects(u"Modifier un fichier"_s),
+                 (QStringList{u"page.html"_s, u"page.html"_s}));
     }
 
     // A file that is no text (NUL bytes) is refused before the editor opens; nothing is sent.
@@ -458,6 +465,8 @@ private slots:
                 QTest::qWait(50);
                 stayedOpen = editor->isVisible();
                 textAfter = text->toPlainText();
+                // Leaving with the text changed asks first; "Non" throws the edits away.
+                messages.SetNextAnswer(MsgResult::kNo);
                 editor->findChild<QPushButton*>(u"Bouton1"_s)->click();
             },
             20000);
@@ -467,6 +476,7 @@ private slots:
         QCOMPARE(textAfter, u"modifie texte\n"_s);
         QVERIFY(
             MessageTexts(messages).value(0).startsWith(u"Erreur pendant l'envoi du fichier !"_s));
+        QCOMPARE(MessageTexts(messages).value(1), u"Enregistrer les modifications ?"_s);
         QCOMPARE(FileBytes(site->Root() + u"/docs/page.html"_s), "texte\n");
     }
 
@@ -521,27 +531,94 @@ private slots:
                  QStringList{u"gros.bin"_s});
     }
 
-    // The page replaces the folder's index.html on the server, names shown as text.
-    void indexPagePublished() {
+    // A folder given as destination takes the file under its own name; the download is
+    // journalled and its folder remembered; a refused download says it was refused and leaves
+    // the remembered folder as it was.
+    void downloadIntoAFolder() {
+        auto site = StartSite();
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/rapport.pdf"_s, "%PDF"));
+        QTemporaryDir local;
+        MessageBoxHook messages;
+        {
+            TelechargeFrm window(*site->internet, u"/docs/rapport.pdf"_s);
+            window.SetRecord([](const QString& path) {
+                LogAction(u"moi"_s, u"/docs"_s, u"Télécharger un fichier"_s, u"rapport.pdf"_s,
+                          path);
+            });
+            window.show();
+            window.SetDestination(local.path());
+            QTest::mouseClick(window.findChild<QPushButton*>(u"Bouton0"_s), Qt::LeftButton);
+            QVERIFY(QTest::qWaitFor(
+                [&] { return FileBytes(local.filePath(u"rapport.pdf"_s)) == "%PDF"; }, 10000));
+            QTRY_COMPARE(window.findChild<QPushButton*>(u"Bouton0"_s)->text(), u"&Fermer  "_s);
+            window.accept();
+        }
+        QCOMPARE(LoggedObjects(u"Télécharger un fichier"_s), QStringList{u"rapport.pdf"_s});
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"DossierDL"_s), local.path());
+
+        auto refusing = StartSite({u"--perm"_s, u"elwadfmwMT"_s}); // listing, but no reading
+        QVERIFY(WriteFileBytes(refusing->Root() + u"/docs/secret.pdf"_s, "%PDF"));
+        QTemporaryDir elsewhere;
+        TelechargeFrm window(*refusing->internet, u"/docs/secret.pdf"_s);
+        window.show();
+        window.SetDestination(elsewhere.filePath(u"secret.pdf"_s));
+        QTest::mouseClick(window.findChild<QPushButton*>(u"Bouton0"_s), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !messages.Messages().isEmpty(); }, 10000));
+        QVERIFY2(MessageTexts(messages).last().contains(u"refusé"_s),
+                 qPrintable(MessageTexts(messages).last()));
+        window.close();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"DossierDL"_s), local.path());
+    }
+
+    // The index page over an existing index.html: the question names the file it replaces and
+    // says when a filter is on; hidden files and server scripts are listed only when asked; the
+    // replaced page is kept on this computer, told, and both steps are journalled.
+    void indexPageOverAnExistingOne() {
         auto site = StartSite();
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/index.html"_s, "ancienne page"));
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/<script>.txt"_s, "x"));
         QVERIFY(WriteFileBytes(site->Root() + u"/docs/Index_Logo.JPG"_s, "x"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/.htaccess"_s, "x"));
+        QVERIFY(WriteFileBytes(site->Root() + u"/docs/config.php"_s, "x"));
         MessageBoxHook messages;
         auto browser = OpenBrowser(*site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
+
+        // With a filter on, the question says so; cancelled, nothing happens.
+        QTest::mouseClick(browser->findChild<QRadioButton*>(u"SelOpt4"_s), Qt::LeftButton);
+        QVERIFY(WaitReady(*browser));
+        messages.SetNextAnswer(MsgResult::kCancel);
+        Press(*browser, 14);
+        QVERIFY(MessageTexts(messages).value(0).contains(u"Le filtre « Textes » est actif"_s));
+        QCOMPARE(FileBytes(site->Root() + u"/docs/index.html"_s), "ancienne page");
+        QTest::mouseClick(browser->findChild<QRadioButton*>(u"SelOpt0"_s), Qt::LeftButton);
+        QVERIFY(WaitReady(*browser));
+        messages.Clear();
+
+        messages.SetNextAnswer(MsgResult::kNo); // the hidden files and scripts stay out
+        messages.SetNextAnswer(MsgResult::kOk); // replace the page
         Press(*browser, 14);
         QVERIFY(QTest::qWaitFor(
             [&] { return FileBytes(site->Root() + u"/docs/index.html"_s) != "ancienne page"; },
             20000));
+        QVERIFY(QTest::qWaitFor([&] { return MessageTexts(messages).size() == 3; }, 10000));
         QVERIFY(WaitReady(*browser));
         const QString page = QString::fromUtf8(FileBytes(site->Root() + u"/docs/index.html"_s));
         QVERIFY(page.contains(u">&lt;script&gt;.txt</a>"_s));
         QVERIFY(page.contains(u"<img src='Index_Logo.JPG'"_s));
+        QVERIFY(!page.contains(u"htaccess"_s) && !page.contains(u"config.php"_s));
         QCOMPARE(page.count(u"<tr style="_s), 1);
-        QCOMPARE(MessageTexts(messages),
-                 QStringList{u"Voulez-vous générer une page d'index (index.html) pour ce "
-                             "dossier ?"_s});
+        const QStringList told = MessageTexts(messages);
+        QVERIFY2(told[0].contains(u".htaccess, config.php"_s), qPrintable(told[0]));
+        QVERIFY2(told[1].contains(u"Elle remplacera le fichier « /docs/index.html »"_s),
+                 qPrintable(told[1]));
+        const QStringList copies =
+            QDir(DataFolder() + u"/Pages remplacées"_s).entryList(QDir::Files);
+        QCOMPARE(copies.size(), 1);
+        QCOMPARE(FileBytes(DataFolder() + u"/Pages remplacées/"_s + copies[0]), "ancienne page");
+        QVERIFY2(told[2].contains(copies[0]), qPrintable(told[2]));
+        QCOMPARE(LoggedObjects(u"Publier une page d'index"_s), QStringList{u"index.html"_s});
+        QCOMPARE(LoggedObjects(u"Remplacer un fichier"_s), QStringList{u"index.html"_s});
     }
 
     // A server gone while the browser is open is told, not shown as an empty folder.
@@ -569,11 +646,20 @@ private slots:
         };
         auto browser = OpenBrowser(*site, u"/blog"_s, context);
         QVERIFY(WaitReady(*browser));
+        // The subdomain's own address is asked for right after: copied addresses use it.
+        WhenModal<QInputDialog>([](QInputDialog* ask) {
+            auto* box = ask->findChild<QLineEdit*>();
+            box->selectAll();
+            QTest::keyClicks(box, u"http://blog.exemple.fr/"_s);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
         Press(*browser, 13);
         QVERIFY(WaitReady(*browser));
         QCOMPARE(MessageTexts(messages),
                  QStringList{u"Voulez-vous définir le dossier 'blog' comme sous-domaine ?"_s});
         QCOMPARE(told.subdomain, u"blog"_s);
+        QCOMPARE(told.publicAddress, u"http://blog.exemple.fr"_s);
+        QCOMPARE(ReadSetting(StandardProfileName(), u"Publique"_s), u"http://blog.exemple.fr"_s);
         QVERIFY(AccountLabel(told).startsWith(u"[blog] "_s));
         QCOMPARE(ReadSetting(StandardProfileName(), u"SDomain"_s), u"blog"_s);
         QCOMPARE(browser->Base().BasePath(), u"/blog"_s);

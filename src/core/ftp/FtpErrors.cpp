@@ -23,8 +23,9 @@ QString Explanation(int code) {
     case CURLE_UPLOAD_FAILED:
         return QStringLiteral("Le serveur a refusé le fichier.");
     case CURLE_REMOTE_FILE_NOT_FOUND:
-    case CURLE_FTP_COULDNT_RETR_FILE:
         return QStringLiteral("Le fichier est introuvable sur le serveur.");
+    case CURLE_FTP_COULDNT_RETR_FILE:
+        return QStringLiteral("Le serveur a refusé d'envoyer le fichier.");
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("Le serveur ne répond plus (délai dépassé).");
     case CURLE_ABORTED_BY_CALLBACK:

@@ -1008,6 +1008,11 @@ FtpResult FtpSession::Download(const QString& remotePath, const WriteFn& write,
         };
     }
     FtpResult result = Perform(request);
+    // The server gave the file's size, so it has the file: a 550 to RETR is a refusal, which
+    // libcurl reports as a file not found.
+    if (result.code == CURLE_REMOTE_FILE_NOT_FOUND && info.Ok())
+        result = {CURLE_FTP_COULDNT_RETR_FILE, result.reply,
+                  FrenchErrorText(CURLE_FTP_COULDNT_RETR_FILE, LastResponse())};
     if (result.Ok() && size >= 0 && received < size) {
         result = {CURLE_PARTIAL_FILE, 0, FrenchErrorText(CURLE_PARTIAL_FILE, LastResponse())};
     }

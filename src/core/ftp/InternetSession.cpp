@@ -62,24 +62,31 @@ FileInfoJob* InternetSession::FileSize(const QString& path, QObject* owner) {
 }
 
 FtpTask* InternetSession::ReceiveFile(const QString& remotePath, const QString& localPath,
-                                      QObject* owner, FtpSession::LocalCopy kind) {
+                                      QObject* owner, FtpSession::LocalCopy kind, Record record) {
     return LaunchTask(
-        [remotePath, localPath, kind](FtpSession& session, const FtpSession::ProgressFn& progress) {
+        [remotePath, localPath, kind, record](FtpSession& session,
+                                              const FtpSession::ProgressFn& progress) {
             if (const FtpResult login = session.Connect(); !login.Ok())
                 return login;
-            return session.DownloadToFile(remotePath, localPath, progress, kind);
+            const FtpResult result = session.DownloadToFile(remotePath, localPath, progress, kind);
+            if (result.Ok() && record)
+                record();
+            return result;
         },
         owner);
 }
 
 FtpTask* InternetSession::SendFile(const QString& localPath, const QString& remotePath,
-                                   QObject* owner) {
+                                   QObject* owner, Record record) {
     return LaunchTask(
-        [send = FtpTasks::Send(localPath, remotePath)](FtpSession& session,
-                                                       const FtpSession::ProgressFn& progress) {
+        [send = FtpTasks::Send(localPath, remotePath),
+         record](FtpSession& session, const FtpSession::ProgressFn& progress) {
             if (const FtpResult login = session.Connect(); !login.Ok())
                 return login;
-            return send(session, progress);
+            const FtpResult result = send(session, progress);
+            if (result.Ok() && record)
+                record();
+            return result;
         },
         owner);
 }

@@ -36,10 +36,14 @@ public:
     ListJob* ListFolder(const QString& folder, QObject* owner);
     FileInfoJob* FileSize(const QString& path, QObject* owner);
     // Single-file transfers; each first checks the connection and logs in again when it dropped
-    // (the user may have left the browser alone for a while).
+    // (the user may have left the browser alone for a while). `record` runs on the worker once
+    // the transfer succeeded, even when the window that asked is closing: the journal entry.
+    using Record = std::function<void()>;
     FtpTask* ReceiveFile(const QString& remotePath, const QString& localPath, QObject* owner,
-                         FtpSession::LocalCopy kind = FtpSession::LocalCopy::Kept);
-    FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
+                         FtpSession::LocalCopy kind = FtpSession::LocalCopy::Kept,
+                         Record record = {});
+    FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner,
+                      Record record = {});
     ReadFileJob* ReadFile(const QString& remotePath, QObject* owner);
     FtpTask* WriteFile(const QString& remotePath, const QByteArray& contents, QObject* owner);
 

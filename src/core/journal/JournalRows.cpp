@@ -7,9 +7,13 @@ namespace kestrane {
 
 int JournalImageOf(const QString& action) {
     static const std::pair<const char16_t*, int> kImages[] = {
-        {LogActionText::kSendStart, 1}, {LogActionText::kCancelled, 2}, {u"Ajouter un dossier", 3},
-        {u"Effacer un dossier", 4},     {u"Renommer un dossier", 5},    {u"Renommer un fichier", 5},
-        {u"Effacer un fichier", 6},     {u"Déplacer un dossier", 7},    {u"Déplacer un fichier", 8},
+        {LogActionText::kSendStart, 1},    {LogActionText::kCancelled, 2},
+        {u"Ajouter un dossier", 3},        {u"Effacer un dossier", 4},
+        {u"Renommer un dossier", 5},       {u"Renommer un fichier", 5},
+        {u"Effacer un fichier", 6},        {u"Déplacer un dossier", 7},
+        {u"Déplacer un fichier", 8},       {u"Modifier un fichier", 10},
+        {u"Publier une page d'index", 11}, {u"Remplacer un fichier", 11},
+        {u"Télécharger un fichier", 12},
     };
     for (const auto& [text, image] : kImages) {
         if (action == QStringView(text))
@@ -33,6 +37,11 @@ JournalRow JournalRowOf(const LogEntry& entry) {
         object = last >= 0 ? object.mid(last + 1) : QString();
         size = entry.detail;
         row.sizeBytes = SizeOfText(size);
+    } else if (entry.action == u"Télécharger un fichier" && !entry.detail.isEmpty()) {
+        // Where the file went on this computer.
+        const qsizetype last = std::max(entry.detail.lastIndexOf(QLatin1Char('/')),
+                                        entry.detail.lastIndexOf(QLatin1Char('\\')));
+        localFolder = last >= 0 ? entry.detail.left(last) : entry.detail;
     }
     // Names come from servers and local folders: shown so that none can pass for another.
     row.columns = {entry.timestamp,     entry.account, VisibleName(entry.folder), entry.action,

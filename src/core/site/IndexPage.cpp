@@ -1,10 +1,14 @@
 #include "site/IndexPage.h"
 
+#include "app/AppPaths.h"
 #include "ftp/RemoteNames.h"
 #include "settings/AtomicFile.h"
 #include "site/FileActions.h"
 #include "text/PathHelpers.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <QUrl>
 #include <array>
@@ -169,6 +173,41 @@ QString WriteIndexPage(const IndexPageInput& input, QString* error) {
     if (!ReplaceFileWhole(path, IndexPage(input), error))
         return {};
     return path;
+}
+
+} // namespace kestrane
+
+namespace kestrane {
+
+bool IsPrivateToTheServer(const QString& name) {
+    if (name.startsWith(QLatin1Char('.')))
+        return true;
+    static const QStringList kServerSide{
+        QStringLiteral("php"),  QStringLiteral("php3"), QStringLiteral("php4"),
+        QStringLiteral("php5"), QStringLiteral("php7"), QStringLiteral("phtml"),
+        QStringLiteral("asp"),  QStringLiteral("aspx"), QStringLiteral("jsp"),
+        QStringLiteral("cgi"),  QStringLiteral("pl"),   QStringLiteral("py"),
+        QStringLiteral("rb"),   QStringLiteral("sh"),   QStringLiteral("inc"),
+        QStringLiteral("ini"),  QStringLiteral("conf"), QStringLiteral("config"),
+        QStringLiteral("env"),  QStringLiteral("sql"),  QStringLiteral("htpasswd")};
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && kServerSide.contains(name.mid(dot + 1).toLower());
+}
+
+QString ReplacedPageCopyPath(const QString& account, const QString& remotePath,
+                             const QDateTime& now) {
+    const QString folder = QDir(DataFolder()).filePath(QStringLiteral("Pages remplacées"));
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
+    }
+    QString name = SafeLocalName(account + remotePath);
+    // Long paths are cut from the front: the page's own folder and name say most.
+    if (name.size() > 180)
+        name = name.right(180);
+    return QDir(folder).filePath(name + now.toString(QStringLiteral("-yyyyMMdd-HHmmss")) +
+                                 QStringLiteral(".html"));
 }
 
 } // namespace kestrane

@@ -36,4 +36,14 @@ QString IndexGenerationDate(const QDateTime& when);
 // Writes the page as the working copy of "index.html"; its path, or empty with `error` set.
 QString WriteIndexPage(const IndexPageInput& input, QString* error);
 
+// Files a public index should not show unless the person asks: hidden ones (".htaccess") and
+// the server's own scripts and settings (".php", ".cgi", ".ini"…).
+bool IsPrivateToTheServer(const QString& name);
+
+// Where the page an index replaces is kept, on this computer (on the server it would be
+// public): data folder + "Pages remplacées" + a name made of the account, the page's path and
+// the time. The folder is made, readable by the user alone.
+QString ReplacedPageCopyPath(const QString& account, const QString& remotePath,
+                             const QDateTime& now = QDateTime::currentDateTime());
+
 } // namespace kestrane

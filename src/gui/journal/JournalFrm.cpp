@@ -48,14 +48,14 @@ JournalFrm::JournalFrm(QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     setMinimumSize(kMinimumTwips / kTwipsPerPixel, kMinimumTwips / kTwipsPerPixel);
 
-    const Picture images[10] = {
+    const Picture images[kImageCount] = {
         Picture::Kestrane, // index 0: rows without a picture get a blank one
-        Picture::UploadStarted, Picture::Cancelled, Picture::FolderAdded,
-        Picture::FolderDeleted, Picture::Renamed,   Picture::FileDeleted,
-        Picture::FolderMoved,   Picture::FileMoved, Picture::SortMarker,
+        Picture::UploadStarted, Picture::Cancelled,   Picture::FolderAdded, Picture::FolderDeleted,
+        Picture::Renamed,       Picture::FileDeleted, Picture::FolderMoved, Picture::FileMoved,
+        Picture::SortMarker,    Picture::EditFile,    Picture::IndexPage,   Picture::DownloadFile,
     };
     m_images[0] = BlankIcon();
-    for (int i = 1; i < 10; ++i)
+    for (int i = 1; i < kImageCount; ++i)
         m_images[i] = ProgramIcon(images[i]);
 
     m_list = m_ui->ListJnl;

@@ -36,7 +36,8 @@ private:
 
     std::unique_ptr<::Ui::JournalFrm> m_ui;
     QTreeWidget* m_list = nullptr;
-    QIcon m_images[10];
+    static constexpr int kImageCount = 13;
+    QIcon m_images[kImageCount];
     bool m_loaded = false;
 };
 

@@ -5,6 +5,7 @@
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "settings/WindowPlacement.h"
+#include "ui/AccessibleNames.h"
 #include "ui/ClickFilter.h"
 #include "ui/Icons.h"
 #include "ui_EnvoiFrm.h"
@@ -41,6 +42,7 @@ EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
 
     WatchSettingsWrites();
     FinishForm();
+    NameButtonsForScreenReaders(this);
     ConnectCommands();
     SetIdle(true);
     LoadOptions();

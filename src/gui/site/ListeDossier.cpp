@@ -9,6 +9,7 @@
 #include "site/SiteTreeModel.h"
 #include "text/PathHelpers.h"
 #include "timezone/TimeZone.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
 #include "ui_ListeDossier.h"
@@ -36,6 +37,8 @@ constexpr int kColumnTwips[] = {3080, 1100, 1760};
 constexpr int kFolderCommands[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 const QString kReadTitle = QStringLiteral("Parcourir le Site Internet");
+// How long the selection must rest on a folder before it is listed.
+constexpr int kSettleMs = 250;
 
 } // namespace
 
@@ -87,6 +90,28 @@ ListeDossier::ListeDossier(InternetSession& internet, FtpControl& control, Brows
     m_ui->StatBar->addPermanentWidget(m_zoneText);
     m_ui->DossierLbl->clear();
 
+    m_rereadButton = new QPushButton(QStringLiteral("&Relecture complète"), this);
+    m_rereadButton->setObjectName(QStringLiteral("RelireBtn"));
+    m_rereadButton->hide();
+    m_ui->StatBar->addPermanentWidget(m_rereadButton);
+    connect(m_rereadButton, &QPushButton::clicked, this, [this] {
+        m_rereadButton->hide();
+        m_busy = true;
+        setCursor(Qt::WaitCursor);
+        ShowStatus(QStringLiteral("Lecture des dossiers ..."));
+        StartFullRead();
+    });
+    // Arrowing through the tree lists only the folder the selection rests on.
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(kSettleMs);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        if (!m_busy && SelectedNode() >= 0 && SelectedPath() != m_dossier)
+            ShowFolder();
+    });
+    connect(m_ui->TV->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { m_settle.start(); });
+    NameButtonsForScreenReaders(this);
+
     ConnectCommands();
     for (QAbstractButton* button : std::as_const(m_buttons))
         button->setEnabled(false);
@@ -136,6 +161,7 @@ void ListeDossier::ConnectCommands() {
         connect(option, &QRadioButton::clicked, this, [this, i] { FilterClicked(i); });
     }
     connect(m_ui->TV, &QTreeView::clicked, this, [this] {
+        m_settle.stop();
         if (!m_busy && SelectedPath() != m_listedFolder)
             ShowFolder();
     });
@@ -152,6 +178,11 @@ void ListeDossier::ConnectCommands() {
             PressIfEnabled(11);
     });
     connect(m_ui->ListFich->header(), &QHeaderView::sectionClicked, this, &ListeDossier::SortFiles);
+    connect(m_ui->Menu2_14, &QAction::triggered, this, [this] {
+        if (!m_busy && !m_changing)
+            FillFileList();
+    });
+    addAction(m_ui->Menu2_14);
 }
 
 void ListeDossier::PressIfEnabled(int button) {
@@ -181,20 +212,45 @@ void ListeDossier::done(int result) {
 bool ListeDossier::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_ui->TV->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
-        // The folder menu works on the folder shown: a right click does not select another.
+        // The folder menu works on the folder under the pointer: it is selected and listed
+        // first.
+        const QModelIndex index =
+            m_ui->TV->indexAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index.isValid() && !m_busy) {
+            m_ui->TV->setCurrentIndex(index);
+            if (SelectedPath() != m_listedFolder || m_dossier != m_listedFolder)
+                ShowFolder();
+        }
         return true;
     }
-    if (watched == m_ui->TV && event->type() == QEvent::KeyRelease) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Delete)
+    const bool keyPress = event->type() == QEvent::KeyPress;
+    const int key = keyPress ? static_cast<QKeyEvent*>(event)->key() : 0;
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (watched == m_ui->TV && keyPress) {
+        if (enter) {
+            // Enter opens the folder; only the OK button returns the destination.
+            m_settle.stop();
+            if (!m_busy && SelectedPath() != m_listedFolder)
+                ShowFolder();
+            m_ui->TV->setExpanded(m_ui->TV->currentIndex(), true);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
             PressIfEnabled(3);
-        else if (!m_busy && SelectedPath() != m_listedFolder)
-            ShowFolder();
+            return true;
+        }
     }
-    if (watched == m_ui->ListFich && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        PressIfEnabled(6);
-        return true;
+    if (watched == m_ui->ListFich && keyPress) {
+        if (enter) {
+            // Enter on a file opens it, as a double click does.
+            if (!m_busy && SelectedFileCount() == 1)
+                PressIfEnabled(11);
+            return true;
+        }
+        if (key == Qt::Key_Delete) {
+            PressIfEnabled(6);
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -258,6 +314,7 @@ void ListeDossier::FillTree() {
 }
 
 void ListeDossier::StartFullRead() {
+    m_readAgain = true;
     m_treeModel->SetTree(SiteTree());
     m_readJob = m_internet.Launch(new SiteReadJob(m_base, m_cachePath), this);
     SiteReadJob* job = m_readJob;
@@ -285,13 +342,38 @@ void ListeDossier::TreeReady(SiteTree tree) {
     ShowTree(std::move(tree));
     m_busy = false;
     unsetCursor();
-    SelectFolder(m_dossier);
     m_ui->TV->setFocus();
-    if (m_treeModel->Tree().IsEmpty()) {
+    const SiteTree& shown = m_treeModel->Tree();
+    if (shown.IsEmpty()) {
+        // Nothing to show is no place to stay: say so, and offer to read the site again.
         ShowStatus(QString());
         EnableBrowserCommands(false);
+        m_statusText->setText(QStringLiteral("Aucun dossier à afficher : cliquez sur « Relecture "
+                                             "complète » pour lire les dossiers du site."));
+        m_rereadButton->show();
+        m_rereadButton->setFocus();
         return;
     }
+    if (!m_dossier.isEmpty() && shown.Find(m_base.KeyOf(m_dossier)) < 0 && m_context.quickBrowse &&
+        !m_readAgain) {
+        // The destination is not among the memorised folders: it stays the destination (its
+        // files are listed), and the full read is offered.
+        m_ui->TV->setCurrentIndex({});
+        ShowDossierLbl();
+        FillFileList();
+        m_rereadButton->show();
+        if (CenteredMessageBox(
+                this,
+                QStringLiteral("Le dossier de destination « %1 » n'est pas parmi les "
+                               "dossiers mémorisés.\n\nVoulez-vous lire à nouveau "
+                               "tous les dossiers du site ?")
+                    .arg(m_dossier),
+                MsgStyle::kYesNo | MsgStyle::kQuestion, kReadTitle) == MsgResult::kYes)
+            m_rereadButton->click();
+        return;
+    }
+    m_rereadButton->hide();
+    SelectFolder(m_dossier);
     ShowFolder();
 }
 
@@ -334,6 +416,8 @@ void ListeDossier::SelectFolder(const QString& path) {
     const QModelIndex index = m_treeModel->IndexOf(node);
     m_ui->TV->setCurrentIndex(index);
     m_ui->TV->scrollTo(index);
+    // Once laid out, with its scroll bars: the folder is not hidden under them.
+    QTimer::singleShot(0, this, [this] { m_ui->TV->scrollTo(m_ui->TV->currentIndex()); });
 }
 
 void ListeDossier::ShowFolder() {
@@ -348,9 +432,10 @@ void ListeDossier::FillFileList() {
     setCursor(Qt::WaitCursor);
     ShowStatus(QStringLiteral("Lecture des fichiers ..."));
     if (m_listJob) {
+        // Left to finish, its result unread: stopping it would cost the connection, and the
+        // next listing a new login.
         m_listJob->disconnect(this);
-        m_listJob->Cancel();
-        m_listJob->deleteLater();
+        connect(m_listJob, &FtpJob::finished, m_listJob, &QObject::deleteLater);
     }
     m_fileModel->SetRows({});
     m_ui->NbFichLbl->clear();
@@ -367,8 +452,8 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
     double total = 0;
     // A folder that cannot be listed shows as empty; a server that cannot be reached is told,
     // lest the empty list be taken for the folder's contents.
-    m_fileModel->SetRows(job->Result().Ok() ? FileRowsOf(job->Contents(), m_filter, &total)
-                                            : QList<FileRow>());
+    m_contents = job->Result().Ok() ? job->Contents() : QList<FolderEntry>();
+    m_fileModel->SetRows(FileRowsOf(m_contents, m_filter, &total));
     if (!job->Result().Ok() && !job->ConnectedAfter() && !job->IsCancelled()) {
         CenteredMessageBox(this,
                            QStringLiteral("Les fichiers du dossier n'ont pu être lus :\n\n") +
@@ -391,6 +476,14 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
     m_reselectRow = -1;
     ShowStatus(QString());
     unsetCursor();
+    if (!job->Result().Ok() && job->ConnectedAfter() && !job->IsCancelled()) {
+        // Refused, or gone from the server: not an empty folder.
+        m_statusText->setText(
+            QStringLiteral("Le dossier « %1 » n'a pas pu être lu (%2) : le "
+                           "serveur le refuse ou ne l'a plus.")
+                .arg(ShownFolder(folder), job->LastResponse().trimmed().section(u'\n', -1)));
+        m_rereadButton->show();
+    }
 }
 
 void ListeDossier::FilterClicked(int filter) {

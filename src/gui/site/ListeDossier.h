@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ftp/FtpJobs.h"
 #include "profiles/ConnectionProfile.h"
 #include "site/SiteCache.h"
 #include "site/SiteChanges.h"
@@ -7,10 +8,12 @@
 #include <QDialog>
 #include <QMap>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
 class QAbstractButton;
+class QPushButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -23,6 +26,7 @@ class ListeDossier;
 namespace kestrane {
 
 class FileListModel;
+struct IndexPageInput;
 class FtpControl;
 class FtpJob;
 class FtpSession;
@@ -140,6 +144,9 @@ private:
     int SingleSelectedRow(const QString& noneMessage, const QString& manyMessage,
                           const QString& title);
     QString RemotePathOf(const QString& name) const;
+    // Writes the index page and sends it; `replacedCopy` is where the page it replaces was kept
+    // (empty when it replaces none).
+    void PublishIndexPage(const IndexPageInput& input, const QString& replacedCopy);
     // After a change of several files: one summary of what the server refused.
     void TellRefusals(const SiteChangeOutcome& outcome, const QString& participle,
                       const QString& title);
@@ -166,6 +173,10 @@ private:
     QLabel* m_statusText = nullptr;
     QLabel* m_zoneText = nullptr;
     QMap<int, QAbstractButton*> m_buttons;
+    QPushButton* m_rereadButton = nullptr; // "Relecture complète", when a read went wrong
+    bool m_readAgain = false;              // a full read was made in this opening
+    QList<FolderEntry> m_contents;         // the folder listed, whatever the filter
+    QTimer m_settle;                       // the selection rests on a folder: list it
 };
 
 } // namespace kestrane

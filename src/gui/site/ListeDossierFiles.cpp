@@ -15,6 +15,8 @@
 #include "site/SiteChanges.h"
 #include "site/SiteTreeModel.h"
 #include "site/StatSite.h"
+#include "text/Formatting.h"
+#include "text/PathHelpers.h"
 #include "transfer/EditFrm.h"
 #include "transfer/TelechargeFrm.h"
 #include "transfer/UpLoadFrm.h"
@@ -22,8 +24,11 @@
 #include "ui/NewDossierFrm.h"
 #include "ui_ListeDossier.h"
 
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QInputDialog>
 
 namespace kestrane {
 
@@ -122,7 +127,7 @@ void ListeDossier::RenameFile() {
     ShowStatus(kRenameTitle);
     const QString newName =
         NewDossierFrm::AskName(this, kRenameTitle, QStringLiteral("Nom du fichier"), name);
-    if (newName.isEmpty() || newName == name ||
+    if (newName.isEmpty() || TrimBlanks(newName) == TrimBlanks(name) ||
         !AcceptableName(newName, kCannotRename, kRenameTitle)) {
         ShowStatus(QString());
         return;
@@ -272,7 +277,11 @@ void ListeDossier::DownloadFile() {
         kDownloadTitle);
     if (row < 0)
         return;
-    TelechargeFrm window(m_internet, RemotePathOf(m_fileModel->Rows().at(row).name), this);
+    const QString name = m_fileModel->Rows().at(row).name;
+    TelechargeFrm window(m_internet, RemotePathOf(name), this);
+    window.SetRecord([context = ChangeContext(), folder = m_dossier, name](const QString& local) {
+        Journal(context, {folder, QString::fromUtf16(SiteAction::kDownloadFile), name, local});
+    });
     window.exec();
 }
 
@@ -313,6 +322,11 @@ void ListeDossier::EditFile() {
                          EditFrm editor(m_internet, this);
                          if (!editor.LectureFichier(local, remote))
                              return;
+                         editor.SetRecord([context = ChangeContext(), folder = m_dossier,
+                                           name = LastComponent(remote, QLatin1Char('/'))] {
+                             Journal(context, {folder, QString::fromUtf16(SiteAction::kEditFile),
+                                               name, QString()});
+                         });
                          editor.exec();
                          if (editor.Saved()) {
                              m_reselectRow = row;
@@ -338,6 +352,18 @@ void ListeDossier::DefineSubdomain() {
     ConnectionProfile& profile = m_context.profile;
     profile.subdomain = name;
     profile.destination.clear();
+    // A subdomain has its own host: the addresses copied from here on must use it.
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("AdressePubliqueDlg"));
+    ask.setWindowTitle(kSubdomainTitle);
+    ask.setLabelText(QStringLiteral("Le sous-domaine a sa propre adresse publique (par exemple "
+                                    "http://%1.exemple.fr) : les adresses copiées l'utiliseront.")
+                         .arg(LastComponent(name, QLatin1Char('/'))));
+    ask.setTextValue(profile.publicAddress);
+    ask.setOkButtonText(QStringLiteral("OK"));
+    ask.setCancelButtonText(QStringLiteral("Garder l'adresse actuelle"));
+    if (ask.exec() == QDialog::Accepted)
+        profile.publicAddress = TidyPublicAddress(ask.textValue());
     SaveProfile(profile);
     m_context.accountLabel = AccountLabel(profile);
     m_context.destination.clear();
@@ -351,27 +377,74 @@ void ListeDossier::DefineSubdomain() {
 }
 
 void ListeDossier::MakeIndexPage() {
-    const QList<FileRow>& rows = m_fileModel->Rows();
+    QList<FileRow> rows = m_fileModel->Rows();
+    const auto isIndex = [](const QString& name) {
+        return name.compare(QLatin1String("index.html"), Qt::CaseInsensitive) == 0;
+    };
     if (rows.isEmpty()) {
         CenteredMessageBox(this, QStringLiteral("Il n'y a aucun fichier dans ce dossier !"),
                            MsgStyle::kInformation, kIndexTitle);
         return;
     }
-    if (rows.size() == 1 && rows.first().name.toLower() == QLatin1String("index.html")) {
+    if (rows.size() == 1 && isIndex(rows.first().name)) {
         CenteredMessageBox(this,
                            QStringLiteral("Il n'y a qu'un fichier 'index.html' dans ce dossier !"),
                            MsgStyle::kInformation, kIndexTitle);
         return;
     }
-    if (CenteredMessageBox(this,
-                           QStringLiteral("Voulez-vous générer une page d'index (index.html) pour "
-                                          "ce dossier ?"),
-                           MsgStyle::kOkCancel | MsgStyle::kQuestion,
+    // Hidden files and the server's scripts go in the page only when the person says so.
+    QStringList private_;
+    for (const FileRow& row : std::as_const(rows)) {
+        if (IsPrivateToTheServer(row.name))
+            private_.append(row.name);
+    }
+    if (!private_.isEmpty()) {
+        const QString names = private_.mid(0, 5).join(QStringLiteral(", ")) +
+                              (private_.size() > 5 ? QStringLiteral("…") : QString());
+        if (CenteredMessageBox(this,
+                               QStringLiteral("Ce dossier contient %1 fichier(s) cachés ou "
+                                              "réservés au serveur (%2).\n\nLes mettre aussi dans "
+                                              "la page, visibles de tous ?")
+                                   .arg(private_.size())
+                                   .arg(names),
+                               MsgStyle::kYesNo | MsgStyle::kQuestion | MsgStyle::kDefaultButton2,
+                               kIndexTitle) != MsgResult::kYes)
+            rows.removeIf([](const FileRow& row) { return IsPrivateToTheServer(row.name); });
+    }
+    // The question names what the page replaces, and what it will list.
+    const QString remote = m_dossier + QStringLiteral("/index.html");
+    const FolderEntry* existing = nullptr;
+    for (const FolderEntry& entry : std::as_const(m_contents)) {
+        if (entry.kind == 0 && isIndex(entry.name))
+            existing = &entry;
+    }
+    QString question =
+        QStringLiteral("Voulez-vous générer une page d'index (index.html) pour ce dossier ?");
+    if (m_filter != 0) {
+        auto* filter = findChild<QAbstractButton*>(QStringLiteral("SelOpt%1").arg(m_filter));
+        question += QStringLiteral("\n\nLe filtre « %1 » est actif : la page ne listera que les "
+                                   "fichiers qu'il montre.")
+                        .arg(filter ? filter->text().remove(QLatin1Char('&')) : QString());
+    }
+    if (existing) {
+        question +=
+            QStringLiteral("\n\nElle remplacera le fichier « %1 » (%2%3)%4. Une copie "
+                           "de celui-ci sera gardée sur cet ordinateur.")
+                .arg(remote, FormatKo(existing->size),
+                     existing->date.isValid()
+                         ? QStringLiteral(", du ") +
+                               existing->date.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                         : QString(),
+                     m_dossier == m_base.BasePath() ? QStringLiteral(", la page d'accueil du site")
+                                                    : QString());
+    }
+    if (CenteredMessageBox(this, question,
+                           MsgStyle::kOkCancel | MsgStyle::kQuestion |
+                               (existing ? MsgStyle::kDefaultButton2 : 0),
                            kIndexTitle) != MsgResult::kOk)
         return;
-    ShowStatus(QStringLiteral("Fabrication de la page d'index ..."));
     IndexPageInput input;
-    for (const FileRow& row : rows)
+    for (const FileRow& row : std::as_const(rows))
         input.rows.append({row.name, FormatKo(row.size), row.date});
     input.folderPath = m_dossier;
     input.basePath = m_base.BasePath();
@@ -379,6 +452,21 @@ void ListeDossier::MakeIndexPage() {
     input.fullAddress = m_context.profile.fullPaths;
     input.imageBase = ReadSetting(kStandardSection, QStringLiteral("IndexImageBase"));
     input.creditAddress = ReadSetting(kStandardSection, QStringLiteral("ProgramWebAddress"));
+    if (!existing) {
+        PublishIndexPage(input, QString());
+        return;
+    }
+    // The page replaced is first kept here: on the server a copy would be public.
+    const QString copy = ReplacedPageCopyPath(m_context.accountLabel, remote);
+    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Receive, remote, copy,
+                     [this, input, copy](const QString& received) {
+                         if (!received.isEmpty())
+                             PublishIndexPage(input, copy);
+                     });
+}
+
+void ListeDossier::PublishIndexPage(const IndexPageInput& input, const QString& replacedCopy) {
+    ShowStatus(QStringLiteral("Fabrication de la page d'index ..."));
     QString error;
     const QString page = WriteIndexPage(input, &error);
     ShowStatus(QString());
@@ -387,9 +475,27 @@ void ListeDossier::MakeIndexPage() {
                            MsgStyle::kExclamation, kIndexTitle);
         return;
     }
-    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Send,
-                     m_dossier + QStringLiteral("/index.html"), page,
-                     [this](const QString&) { FillFileList(); });
+    const QString folder = m_dossier;
+    UpLoadFrm::Start(
+        this, m_internet, UpLoadFrm::Mode::Send, folder + QStringLiteral("/index.html"), page,
+        [this, replacedCopy](const QString& sent) {
+            FillFileList();
+            if (!sent.isEmpty() && !replacedCopy.isEmpty())
+                CenteredMessageBox(this,
+                                   QStringLiteral("La page d'index est en ligne. La page qu'elle "
+                                                  "remplace est gardée dans « %1 ».")
+                                       .arg(QDir::toNativeSeparators(replacedCopy)),
+                                   MsgStyle::kInformation, kIndexTitle);
+        },
+        [context = ChangeContext(), folder, replacedCopy] {
+            if (!replacedCopy.isEmpty())
+                Journal(context,
+                        {folder, QString::fromUtf16(SiteAction::kReplaceFile),
+                         QStringLiteral("index.html"),
+                         QStringLiteral("copie : ") + QDir::toNativeSeparators(replacedCopy)});
+            Journal(context, {folder, QString::fromUtf16(SiteAction::kPublishIndex),
+                              QStringLiteral("index.html"), QString()});
+        });
 }
 
 void ListeDossier::ShowStatistics() {

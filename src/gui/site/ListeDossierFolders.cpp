@@ -6,6 +6,7 @@
 #include "site/ChangeDossierFrm.h"
 #include "site/ListeDossier.h"
 #include "site/SiteTreeModel.h"
+#include "text/Formatting.h"
 #include "text/PathHelpers.h"
 #include "ui/MessageBox.h"
 #include "ui/NewDossierFrm.h"
@@ -180,7 +181,7 @@ void ListeDossier::RenameFolder() {
         NewDossierFrm::AskName(this, kRenameTitle, QStringLiteral("Nom du dossier"),
                                m_treeModel->Tree().Node(node).Text().toString());
     const QString newPath = Parent(oldPath) + QLatin1Char('/') + name;
-    if (name.isEmpty() || newPath == oldPath) {
+    if (name.isEmpty() || TrimBlanks(name) == TrimBlanks(Name(oldPath))) {
         ShowStatus(QString());
         return;
     }

@@ -51,7 +51,7 @@ EditFrm::EditFrm(InternetSession& internet, QWidget* parent)
                 accept(); // otherwise the text stays, for another try
         });
     });
-    connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_ui->Bouton1, &QPushButton::clicked, this, &EditFrm::reject);
     connect(m_ui->Bouton2, &QPushButton::clicked, this,
             [this] { Save([this](bool) { m_ui->EditTxt->setFocus(); }); });
     RestoreWindowPlacement(kPlacementSection, this);
@@ -96,14 +96,16 @@ void EditFrm::Save(std::function<void(bool sent)> sent) {
         sent(false);
         return;
     }
-    UpLoadFrm::Start(this, m_internet, UpLoadFrm::Mode::Send, m_remotePath, m_localPath,
-                     [this, sent = std::move(sent)](const QString& result) {
-                         if (!result.isEmpty()) {
-                             m_original = m_written;
-                             m_ui->EditTxt->document()->setModified(false);
-                         }
-                         sent(!result.isEmpty()); // a failure was told by the transfer window
-                     });
+    UpLoadFrm::Start(
+        this, m_internet, UpLoadFrm::Mode::Send, m_remotePath, m_localPath,
+        [this, sent = std::move(sent)](const QString& result) {
+            if (!result.isEmpty()) {
+                m_original = m_written;
+                m_ui->EditTxt->document()->setModified(false);
+            }
+            sent(!result.isEmpty()); // a failure was told by the transfer window
+        },
+        m_record);
 }
 
 bool EditFrm::WriteWorkingCopy() {
@@ -135,6 +137,24 @@ bool EditFrm::WriteWorkingCopy() {
     }
     m_written = bytes;
     return true;
+}
+
+void EditFrm::reject() {
+    // The close box, Esc and "Annuler": typed text is not thrown away without asking.
+    if (!m_ui->EditTxt->document()->isModified()) {
+        QDialog::reject();
+        return;
+    }
+    const int answer =
+        CenteredMessageBox(this, QStringLiteral("Enregistrer les modifications ?"),
+                           MsgStyle::kYesNoCancel | MsgStyle::kQuestion, windowTitle());
+    if (answer == MsgResult::kNo)
+        QDialog::reject();
+    else if (answer == MsgResult::kYes)
+        Save([this](bool sent) {
+            if (sent)
+                accept();
+        });
 }
 
 void EditFrm::done(int result) {

@@ -28,9 +28,12 @@ public:
     bool LectureFichier(const QString& localPath, const QString& remotePath);
     // Saved at least once during this opening.
     bool Saved() const { return m_saved; }
+    // Runs each time the file reached the server (its journal entry).
+    void SetRecord(std::function<void()> record) { m_record = std::move(record); }
 
 protected:
     void done(int result) override;
+    void reject() override;
 
 private:
     // Writes the working copy, then sends it in the transfer window; `sent` is called with the
@@ -46,6 +49,7 @@ private:
     QByteArray m_written;  // what the working copy holds since the last save
     EditableText m_text;   // as read: encoding, line ends
     bool m_saved = false;
+    std::function<void()> m_record;
 };
 
 } // namespace kestrane

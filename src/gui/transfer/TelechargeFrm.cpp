@@ -80,9 +80,15 @@ void TelechargeFrm::showEvent(QShowEvent* event) {
 }
 
 void TelechargeFrm::Download() {
-    const QString destination = Destination();
-    if (destination.isEmpty() || QFileInfo(destination).isDir())
+    QString destination = Destination();
+    if (destination.isEmpty())
         return;
+    // A folder as destination: the file goes into it under its own name.
+    if (QFileInfo(destination).isDir()) {
+        destination = QDir(destination)
+                          .filePath(SafeLocalName(LastComponent(m_remotePath, QLatin1Char('/'))));
+        SetDestination(destination);
+    }
     if (QFileInfo::exists(destination) &&
         CenteredMessageBox(this,
                            QStringLiteral("Le fichier '") + destination +
@@ -95,10 +101,19 @@ void TelechargeFrm::Download() {
          {static_cast<QWidget*>(m_ui->Bouton0), static_cast<QWidget*>(m_ui->Bouton2),
           static_cast<QWidget*>(m_ui->Bouton3), static_cast<QWidget*>(m_ui->DestinationTxt)})
         control->setEnabled(false);
-    Track(m_internet.ReceiveFile(m_remotePath, destination, this), *m_rows, true);
+    InternetSession::Record record;
+    if (m_record)
+        record = [record = m_record, destination] {
+            record(destination);
+        };
+    Track(m_internet.ReceiveFile(m_remotePath, destination, this, FtpSession::LocalCopy::Kept,
+                                 record),
+          *m_rows, true);
 }
 
 void TelechargeFrm::Ended(const FtpResult& result) {
+    if (result.Ok())
+        m_saved = Destination();
     if (!result.Ok()) {
         m_rows->ShowFailure();
         CenteredMessageBox(this,
@@ -128,7 +143,7 @@ void TelechargeFrm::Browse() {
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // the download asks
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Tous les fichiers (*.*)"));
+    dialog.setNameFilter(QStringLiteral("Tous les fichiers (*)"));
     dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
     dialog.setViewMode(QFileDialog::List);
     dialog.selectFile(LastComponent(destination, LocalSeparator()));
@@ -142,8 +157,9 @@ void TelechargeFrm::OpenFolder() {
 }
 
 void TelechargeFrm::done(int result) {
-    if (!Destination().isEmpty())
-        WriteSetting(kSection, kFolder, DestinationFolder());
+    // The folder is remembered once a file went there.
+    if (!m_saved.isEmpty())
+        WriteSetting(kSection, kFolder, ParentPath(m_saved, LocalSeparator()));
     QDialog::done(result);
 }
 

@@ -3,6 +3,7 @@
 #include "transfer/TransferDialog.h"
 #include "transfer/TransferRows.h"
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -25,6 +26,10 @@ public:
 
     QString Destination() const;
     void SetDestination(const QString& path);
+    // Runs, with the local file's path, once a download succeeded (its journal entry).
+    void SetRecord(std::function<void(const QString& localPath)> record) {
+        m_record = std::move(record);
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -40,6 +45,8 @@ private:
     std::unique_ptr<::Ui::TelechargeFrm> m_ui;
     InternetSession& m_internet;
     QString m_remotePath;
+    std::function<void(const QString&)> m_record;
+    QString m_saved; // where the last download that succeeded went
     bool m_prepared = false;
     bool m_ended = false;
     std::unique_ptr<TransferRows> m_rows;

@@ -15,10 +15,13 @@ void TransferDialog::Track(FtpTask* job, TransferRows& rows, bool receive) {
     connect(job, &FtpJob::finished, this, [this, job](const FtpResult& result) {
         m_job = nullptr;
         job->deleteLater();
-        if (job->IsCancelled())
+        // A stop that came as the transfer completed changes nothing: it completed.
+        if (job->IsCancelled() && !result.Ok()) {
+            Stopped();
             QDialog::reject();
-        else
+        } else {
             Ended(result);
+        }
     });
 }
 

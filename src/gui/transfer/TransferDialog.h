@@ -25,6 +25,8 @@ protected:
     // "N/A" until the time is known), its end in `Ended` unless it was stopped.
     void Track(FtpTask* job, TransferRows& rows, bool receive);
     virtual void Ended(const FtpResult& result) = 0;
+    // The transfer was stopped before it completed; the window closes next.
+    virtual void Stopped() {}
     void reject() override;
 
 private:

@@ -31,9 +31,11 @@ UpLoadFrm::~UpLoadFrm() = default;
 
 UpLoadFrm* UpLoadFrm::Start(QWidget* owner, InternetSession& internet, Mode mode,
                             const QString& remotePath, const QString& localPath,
-                            std::function<void(const QString& result)> done) {
+                            std::function<void(const QString& result)> done,
+                            std::function<void()> record) {
     auto* window = new UpLoadFrm(internet, mode, remotePath, owner);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->m_record = std::move(record);
     if (!localPath.isEmpty())
         window->SetLocalPath(localPath);
     connect(window, &QDialog::finished, owner,
@@ -57,10 +59,20 @@ void UpLoadFrm::Begin() {
         m_localPath = WorkingCopyPath(m_remotePath);
     const bool send = m_mode == Mode::Send;
     // A working copy is scratch: its original stays on the server.
-    Track(send ? m_internet.SendFile(m_localPath, m_remotePath, this)
+    Track(send ? m_internet.SendFile(m_localPath, m_remotePath, this, m_record)
                : m_internet.ReceiveFile(m_remotePath, m_localPath, this,
-                                        FtpSession::LocalCopy::Scratch),
+                                        FtpSession::LocalCopy::Scratch, m_record),
           *m_rows, !send);
+}
+
+void UpLoadFrm::Stopped() {
+    // Closed while sending: the person must not believe the file is on the server.
+    if (m_mode == Mode::Send)
+        CenteredMessageBox(parentWidget(),
+                           QStringLiteral("L'envoi a été arrêté : « %1 » n'a pas été enregistré "
+                                          "sur le serveur, la version en ligne est inchangée.")
+                               .arg(m_remotePath),
+                           MsgStyle::kExclamation, windowTitle());
 }
 
 void UpLoadFrm::Ended(const FtpResult& result) {

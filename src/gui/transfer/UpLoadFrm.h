@@ -34,13 +34,17 @@ public:
 
     // Opens the window modally over `owner` and returns at once; `done` gets the result once
     // the window has closed (not when `owner` went first). The window deletes itself.
+    // `record` runs once the transfer succeeded, even when the window is closing (its journal
+    // entry).
     static UpLoadFrm* Start(QWidget* owner, InternetSession& internet, Mode mode,
                             const QString& remotePath, const QString& localPath,
-                            std::function<void(const QString& result)> done);
+                            std::function<void(const QString& result)> done,
+                            std::function<void()> record = {});
 
 protected:
     void showEvent(QShowEvent* event) override;
     void Ended(const FtpResult& result) override;
+    void Stopped() override;
 
 private:
     void Begin();
@@ -51,6 +55,7 @@ private:
     QString m_remotePath;
     QString m_localPath;
     QString m_result;
+    std::function<void()> m_record;
     bool m_started = false;
     std::unique_ptr<TransferRows> m_rows;
 };

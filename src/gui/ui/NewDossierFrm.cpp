@@ -92,12 +92,14 @@ void NewDossierFrm::SetFrameCaption(const QString& caption) {
 }
 
 void NewDossierFrm::SetName(const QString& name) {
+    m_given = name;
     m_name->setText(name);
     m_name->selectAll();
 }
 
 void NewDossierFrm::Confirm() {
-    m_tag = TrimBlanks(m_name->text());
+    // An untouched name comes back as it was given: trimmed, " sp" would rename the file.
+    m_tag = m_name->text() == m_given ? m_given : TrimBlanks(m_name->text());
     accept();
 }
 

@@ -36,6 +36,7 @@ private:
     QGroupBox* m_frame = nullptr;
     QLineEdit* m_name = nullptr;
     QString m_tag;
+    QString m_given; // the name shown first
 };
 
 } // namespace kestrane
