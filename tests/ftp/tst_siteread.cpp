@@ -3,6 +3,7 @@
 // server that admits fewer sessions; a cancel half-way leaving the cache file as it was.
 #include "TestFtpServer.h"
 #include "ftp/FtpConnection.h"
+#include "ftp/FtpJobs.h"
 #include "site/SiteReader.h"
 
 #include <QSignalSpy>
@@ -110,6 +111,40 @@ private slots:
         QCOMPARE(keys.size(), 21); // the top, /boucle, then /encore down to level 20
         QCOMPARE(notes.tooDeep, 1);
         QVERIFY(!notes.Text().isEmpty());
+    }
+
+    // A server that lists with LIST (vsftpd) shows a link to a folder as a link: it is followed
+    // as a folder, in the tree and out of the file list, but a link leading back to its own
+    // folder is not; a link to a file stays a file.
+    void linksToFoldersAreFollowed() {
+        if (!TestFtpServer::Available(TestFtpServer::Kind::Vsftpd))
+            QSKIP("vsftpd needs root");
+        TestFtpServer server(TestFtpServer::Kind::Vsftpd);
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        MakeFolders(server, {u"/vrai/sous"_s});
+        QVERIFY(QFile(server.RootPath() + u"/vrai/page.html"_s).open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(u"vrai"_s, server.RootPath() + u"/lien"_s));
+        QVERIFY(QFile::link(u"."_s, server.RootPath() + u"/vrai/boucle"_s));
+        QVERIFY(QFile::link(u"page.html"_s, server.RootPath() + u"/vrai/raccourci.html"_s));
+        server.GrantFilesToServer();
+        QStringList keys = Read(server, 1);
+        keys.sort();
+        QCOMPARE(keys, QStringList({u"/Site"_s, u"/Site/lien"_s, u"/Site/lien/sous"_s,
+                                    u"/Site/vrai"_s, u"/Site/vrai/sous"_s}));
+
+        FtpConnection connection;
+        connection.SetSettings(server.Settings());
+        ListJob list(u"/vrai"_s);
+        connection.Start(&list);
+        QTRY_VERIFY_WITH_TIMEOUT(list.IsFinished(), 20000);
+        QStringList files;
+        for (const FolderEntry& entry : list.Contents()) {
+            if (entry.kind == 0)
+                files.append(entry.name);
+        }
+        files.sort();
+        QCOMPARE(files, QStringList({u"boucle"_s, u"page.html"_s, u"raccourci.html"_s}));
     }
 
     // The job reads in the server's order, writes the cache file in that order, and gives the

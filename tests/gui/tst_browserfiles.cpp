@@ -7,6 +7,7 @@
 #include "FileBytes.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
+#include "UrlCatcher.h"
 #include "app/AppPaths.h"
 #include "ftp/FtpControl.h"
 #include "ftp/InternetSession.h"
@@ -96,15 +97,6 @@ void AnswerChooser(const QString& key) {
         chooser->findChild<QPushButton*>(u"Bouton0"_s)->click();
     });
 }
-
-// Receives the addresses the desktop is asked to open.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
 
 } // namespace
 

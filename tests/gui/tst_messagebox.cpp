@@ -29,11 +29,19 @@ class TestMessageBox : public QObject {
 private slots:
     void centredOnASmallOwnerEvenOffScreen_data() {
         QTest::addColumn<QPoint>("ownerPos");
-        QTest::newRow("middle of the screen") << QPoint(300, 200);
-        QTest::newRow("near the left edge") << QPoint(-150, 10);
+        QTest::addColumn<QString>("message");
+        QTest::newRow("middle of the screen") << QPoint(300, 200) << u"Fichier envoyé."_s;
+        QTest::newRow("near the left edge") << QPoint(-150, 10) << u"Fichier envoyé."_s;
+        // A long text wraps once the box is laid out: it is centred with its final size.
+        QString summary = u"12 fichiers n'ont pas pu être supprimés :"_s;
+        for (int i = 0; i < 12; ++i)
+            summary += u"\nun-nom-de-fichier-assez-long-numero-%1.html — 550 Deleting this file "
+                       "is not allowed by the server's own rules."_s.arg(i);
+        QTest::newRow("a long text") << QPoint(300, 200) << summary;
     }
     void centredOnASmallOwnerEvenOffScreen() {
         QFETCH(QPoint, ownerPos);
+        QFETCH(QString, message);
         QWidget owner;
         owner.setGeometry(QRect(ownerPos, QSize(200, 120)));
         owner.show();
@@ -44,16 +52,24 @@ private slots:
         QString text;
         WhenBoxShows(
             [&](QMessageBox* box) {
+                // Once laid out (a long text wraps only then) and decorated.
+                const bool settled = QTest::qWaitFor(
+                    [&] {
+                        return (box->frameGeometry().center() - owner.frameGeometry().center())
+                                   .manhattanLength() <= 2;
+                    },
+                    1000);
+                Q_UNUSED(settled); // the comparison below tells
                 centre = box->frameGeometry().center();
                 title = box->windowTitle();
                 text = box->text();
             },
             QMessageBox::Ok);
-        const int answer = CenteredMessageBox(&owner, u"Fichier envoyé."_s, 64, QString());
+        const int answer = CenteredMessageBox(&owner, message, 64, QString());
 
         QCOMPARE(answer, MsgResult::kOk);
         QCOMPARE(title, u"Message"_s);
-        QCOMPARE(text, u"Fichier envoyé."_s);
+        QCOMPARE(text, message);
         QVERIFY2((centre - owner.frameGeometry().center()).manhattanLength() <= 2,
                  qPrintable(u"box centre %1,%2"_s.arg(centre.x()).arg(centre.y())));
     }

@@ -5,6 +5,7 @@
 #include "ModalHelpers.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
+#include "UrlCatcher.h"
 #include "ftp/FtpControl.h"
 #include "ftp/InternetSession.h"
 #include "journal/ActivityLog.h"
@@ -18,9 +19,13 @@
 #include "ui/MessageBox.h"
 #include "ui/NewDossierFrm.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -338,6 +343,80 @@ private slots:
         QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), u"/a2/x"_s);
         QVERIFY(messages.Messages().isEmpty());
         QVERIFY(QDir().rename(Root() + u"/a2"_s, Root() + u"/a"_s));
+    }
+
+    // Real clicks and keys: a right click selects and lists the folder under the pointer
+    // before its menu acts on it; Enter opens a folder in the tree and a file in the list,
+    // never closing the browser; OK in the name window without an edit renames nothing.
+    void rightClickEnterAndTheNameWindow() {
+        MakeFile(Root() + u"/texts/ sp.txt"_s, 3);
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(false, u"/images"_s);
+        QVERIFY(WaitReady(*browser));
+        QTreeView* tree = Tree(*browser);
+        auto* model = static_cast<SiteTreeModel*>(tree->model());
+        const QModelIndex c = model->IndexOf(model->Tree().Find(u"/Site/c"_s));
+        tree->scrollTo(c);
+        const QPoint at = tree->visualRect(c).center();
+        QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, at);
+        // What the window system sends after a right press.
+        QContextMenuEvent contextMenu(QContextMenuEvent::Mouse, at,
+                                      tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &contextMenu);
+        QTRY_COMPARE(browser->DossierLbl(), u"/c"_s);
+        auto* menu = browser->findChild<QMenu*>(u"Context1"_s);
+        QTRY_VERIFY(menu->isVisible());
+        QVERIFY(WaitReady(*browser)); // its commands wait for the folder's files
+        AnswerName(u"nouveau"_s);
+        menu->activateWindow();
+        QTest::keyClick(menu, Qt::Key_A); // "&Ajouter un dossier"
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFileInfo(Root() + u"/c/nouveau"_s).isDir());
+        QVERIFY(QDir(Root() + u"/c/nouveau"_s).removeRecursively());
+
+        // Enter in the tree opens the folder; the browser stays.
+        tree->setFocus();
+        tree->setCurrentIndex(model->IndexOf(model->Tree().Find(u"/Site/texts"_s)));
+        QTest::keyClick(tree, Qt::Key_Return);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(browser->isVisible());
+        QCOMPARE(browser->DossierLbl(), u"/texts"_s);
+        QCOMPARE(Column(Files(*browser), 0).size(), 3);
+
+        // The name window's OK without an edit: " sp.txt" is not renamed "sp.txt".
+        QTreeView* files = Files(*browser);
+        const int row = int(Column(files, 0).indexOf(u" sp.txt"_s));
+        QVERIFY(row >= 0);
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {},
+                          files->visualRect(files->model()->index(row, 0)).center());
+        bool asked = false;
+        WhenModal<NewDossierFrm>([&asked](NewDossierFrm* window) {
+            asked = true;
+            QTest::keyClick(window->findChild<QLineEdit*>(u"NewTxt"_s), Qt::Key_Return);
+        });
+        browser->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(browser.get()));
+        QTest::keyClick(browser.get(), Qt::Key_F6);
+        QTRY_VERIFY(asked);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFile::exists(Root() + u"/texts/ sp.txt"_s));
+        QVERIFY(!QFile::exists(Root() + u"/texts/sp.txt"_s));
+
+        // Enter on a file opens it; the browser stays.
+        UrlCatcher opened;
+        QDesktopServices::setUrlHandler(u"file"_s, &opened, "Open");
+        files->setFocus();
+        QTest::keyClick(files, Qt::Key_Return);
+        QTRY_COMPARE_WITH_TIMEOUT(opened.urls.size(), 1, 10000);
+        QDesktopServices::unsetUrlHandler(u"file"_s);
+        QVERIFY(opened.urls[0].path().endsWith(u" sp.txt"_s));
+        QVERIFY(browser->isVisible());
+        QVERIFY(browser->Tag().isEmpty());
+        QCOMPARE(ReadLog().size(), 1); // the folder added, nothing renamed
+        QCOMPARE(ReadLog().first().action, u"Ajouter un dossier"_s);
+        QCOMPARE(ReadLog().first().folder, u"/c"_s);
+        QVERIFY2(messages.Messages().isEmpty(), qPrintable(messages.Messages().value(0).text));
+        QFile::remove(Root() + u"/texts/ sp.txt"_s);
     }
 
     // Each refusal says so, with the server's reason when it gave one, and changes nothing:

@@ -67,7 +67,9 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("our own version")
             << OwnVersionText() << false << u"Pas de mise à jour disponible."_s;
-        QTest::newRow("another version") << u"9.9.9"_s << true << QString();
+        // A new version found by a forced check is told, and its window offered.
+        QTest::newRow("another version")
+            << u"9.9.9"_s << true << u"La version 9.9.9 est disponible."_s;
         QTest::newRow("server down")
             << QString() << false << u"Impossible de joindre le serveur de mise à jour."_s;
     }
@@ -89,6 +91,10 @@ private slots:
         if (published.isEmpty())
             server.Stop();
 
+        if (picture) {
+            // Checked today already: only the forced check finds the new version.
+            StoreUpdateInfo({OwnVersionText(), {}, {}, {}, {}}, QDate::currentDate());
+        }
         MessageBoxHook messages;
         EnvoiFrm window;
         window.show();
@@ -96,8 +102,9 @@ private slots:
         // Never checked before: the start-up check runs by itself, and says nothing.
         QVERIFY(QTest::qWaitFor([&] { return !window.CheckingForUpdate(); }, 20000));
         QVERIFY(messages.Messages().isEmpty());
+        messages.SetNextAnswer(MsgResult::kNo); // the update window is opened below, by its picture
         ForcedCheck(window);
-        QCOMPARE(MessageTexts(messages), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(MessageTexts(messages), QStringList{message});
         auto* indicator = window.findChild<QLabel*>(u"MajImg"_s);
         QCOMPARE(indicator->isVisible(), picture);
         if (published.isEmpty()) {

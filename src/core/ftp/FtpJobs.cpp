@@ -1,8 +1,16 @@
 #include "ftp/FtpJobs.h"
 
+#include "ftp/FolderLinks.h"
 #include "ftp/FtpErrors.h"
 
 namespace kestrane {
+
+FtpResult ListJob::Run(FtpSession& session) {
+    const FtpResult result = session.List(m_folder, m_entries);
+    if (result.Ok())
+        ResolveFolderLinks(session, m_folder, m_entries);
+    return result;
+}
 
 QList<FolderEntry> ListJob::Contents() const {
     QList<FolderEntry> contents;

@@ -31,7 +31,7 @@ public:
     QStringList Subfolders() const;
 
 protected:
-    FtpResult Run(FtpSession& session) override { return session.List(m_folder, m_entries); }
+    FtpResult Run(FtpSession& session) override;
 
 private:
     const QString m_folder;

@@ -760,6 +760,11 @@ FtpResult FtpSession::List(const QString& folder, RemoteEntries& entries, EmptyL
     return result;
 }
 
+FtpResult FtpSession::IsFolder(const QString& path) {
+    // Every command names a full path: the server's own current folder does not matter.
+    return RunCommands({QStringLiteral("CWD ") + Resolve(path)}, 2);
+}
+
 FtpResult FtpSession::MakeFolder(const QString& path) {
     return RunCommands({QStringLiteral("MKD ") + Resolve(path)}, 2);
 }

@@ -98,6 +98,8 @@ public:
     enum class EmptyListing { Verify, Accept };
     FtpResult List(const QString& folder, RemoteEntries& entries,
                    EmptyListing empty = EmptyListing::Verify);
+    // Whether `path` is a folder the session can enter (a link to a folder is one).
+    FtpResult IsFolder(const QString& path);
     FtpResult MakeFolder(const QString& path);
     FtpResult RemoveFolder(const QString& path);
     FtpResult DeleteFile(const QString& path);

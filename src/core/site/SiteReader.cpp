@@ -1,5 +1,6 @@
 #include "site/SiteReader.h"
 
+#include "ftp/FolderLinks.h"
 #include "ftp/RemoteNames.h"
 
 #include <QElapsedTimer>
@@ -68,6 +69,7 @@ Listed ListOne(FtpSession& session, const QString& path, QStringList& names, int
         names.clear();
         return Listed::Done;
     }
+    ResolveFolderLinks(session, path, entries);
     names = SubfolderNames(entries, &unusable);
     if (options.listed)
         options.listed(entries);

@@ -58,6 +58,13 @@ void EnvoiFrm::CheckForUpdate(bool forced) {
         } else if (!IsUpdateAvailable(job->Info()->version)) {
             CenteredMessageBox(this, QStringLiteral("Pas de mise à jour disponible."),
                                MsgStyle::kInformation, windowTitle());
+        } else if (CenteredMessageBox(this,
+                                      QStringLiteral("La version %1 est disponible.\n\nVoulez-vous "
+                                                     "voir ce qu'elle apporte et la télécharger ?")
+                                          .arg(job->Info()->version),
+                                      MsgStyle::kYesNo | MsgStyle::kQuestion,
+                                      windowTitle()) == MsgResult::kYes) {
+            ShowUpdateWindow();
         }
     });
     job->Start();

@@ -3,6 +3,7 @@
 #include "text/PathHelpers.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <cmath>
@@ -66,6 +67,42 @@ void ShowCompactPath(QWidget* control, const QString& text, bool remote) {
     const QString shown = CompactPathText(text, separator, QFontMetrics(control->font()), width);
     SetControlText(control, shown);
     control->setToolTip(shown != text ? text : QString());
+}
+
+namespace {
+
+// Shows its control's path again, shortened to the width it has now.
+class CompactPathKeeper : public QObject {
+public:
+    CompactPathKeeper(QWidget* control, QString path, bool remote)
+        : QObject(control), m_path(std::move(path)), m_remote(remote) {}
+    void SetPath(const QString& path) { m_path = path; }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            ShowCompactPath(static_cast<QWidget*>(watched), m_path, m_remote);
+        return false;
+    }
+
+private:
+    QString m_path;
+    bool m_remote;
+};
+
+} // namespace
+
+void FollowCompactPath(QWidget* control, const QString& text, bool remote) {
+    CompactPathKeeper* keeper = nullptr;
+    for (QObject* child : control->children()) {
+        if (auto* found = dynamic_cast<CompactPathKeeper*>(child))
+            keeper = found;
+    }
+    if (keeper) {
+        keeper->SetPath(text);
+    } else {
+        keeper = new CompactPathKeeper(control, text, remote);
+        control->installEventFilter(keeper);
+    }
+    ShowCompactPath(control, text, remote);
 }
 
 QString FullText(const QWidget* control) {

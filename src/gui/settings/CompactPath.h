@@ -17,6 +17,10 @@ QString CompactPathText(const QString& path, QChar separator, const QFontMetrics
 // ones at the native separator.
 void ShowCompactPath(QWidget* control, const QString& text, bool remote);
 
+// The same, shown again whenever the control is laid out or resized: shortened in the
+// constructor, a path was cut to the width the control had before the window's layout.
+void FollowCompactPath(QWidget* control, const QString& text, bool remote);
+
 // The full text of a control shown by ShowCompactPath: its tooltip when set, otherwise its text.
 QString FullText(const QWidget* control);
 

@@ -97,6 +97,8 @@ void ChangeDossierFrm::Fill() {
     if (node >= 0) {
         m_ui->TV->setCurrentIndex(m_model->IndexOf(node));
         m_ui->TV->scrollTo(m_model->IndexOf(node));
+        // Once laid out, with its scroll bars: the folder is not hidden under them.
+        QTimer::singleShot(0, this, [this] { m_ui->TV->scrollTo(m_ui->TV->currentIndex()); });
     }
     // An empty tree (a subdomain the file does not hold) offers nothing to choose: "&OK   "
     // would empty the destination.
@@ -118,7 +120,7 @@ QString ChangeDossierFrm::RelativePath() const {
 }
 
 void ChangeDossierFrm::ShowPath() {
-    ShowCompactPath(m_ui->Pan, RelativePath(), true);
+    FollowCompactPath(m_ui->Pan, RelativePath(), true);
 }
 
 } // namespace kestrane

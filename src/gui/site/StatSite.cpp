@@ -84,14 +84,17 @@ void StatSite::Finished() {
         return;
     }
     ShowCounts(job->Counts());
+    // Counts of a walk that did not end are what was seen, not the folder's.
+    if (job->Connected() && (job->IsCancelled() || !job->Result().Ok()))
+        m_ui->Cadre->setTitle(m_ui->Cadre->title() + QStringLiteral(" (partielles)"));
     m_treeModel->SetTree(job->TakeTree());
     m_ui->TV->expandToDepth(0);
     if (!job->Connected())
         m_status->setText(QStringLiteral("Connexion au site impossible."));
     else if (job->IsCancelled())
-        m_status->setText(QStringLiteral("Analyse arrêtée"));
+        m_status->setText(QStringLiteral("Analyse arrêtée : statistiques partielles"));
     else if (!job->Result().Ok())
-        m_status->setText(QStringLiteral("Analyse interrompue : ") +
+        m_status->setText(QStringLiteral("Analyse interrompue, statistiques partielles : ") +
                           job->Result().message.section(QLatin1Char('\n'), 0, 0));
     else
         m_status->setText(QStringLiteral("Analyse terminée"));

@@ -29,7 +29,7 @@ TelechargeFrm::TelechargeFrm(InternetSession& internet, const QString& remotePat
       m_remotePath(remotePath) {
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ShowCompactPath(m_ui->FichLbl, remotePath, true);
+    FollowCompactPath(m_ui->FichLbl, remotePath, true);
     m_ui->Bouton2->setIcon(ProgramIcon(Picture::SaveAs));
     m_ui->Bouton0->setIcon(ProgramIcon(Picture::DownloadFile));
     m_ui->Bouton1->setIcon(ProgramIcon(Picture::Cancel));

@@ -22,7 +22,7 @@ UpLoadFrm::UpLoadFrm(InternetSession& internet, Mode mode, const QString& remote
     m_ui->Cadre0->setTitle(send ? QStringLiteral("Fichier à envoyer")
                                 : QStringLiteral("Fichier à recevoir"));
     m_ui->LblTitre0->setText(send ? QStringLiteral("Envoyé :") : QStringLiteral("Reçu :"));
-    ShowCompactPath(m_ui->FichLbl, remotePath, true);
+    FollowCompactPath(m_ui->FichLbl, remotePath, true);
     m_rows = std::make_unique<TransferRows>(m_ui->ProgressLbl0, m_ui->ProgressLbl1,
                                             m_ui->ProgressLbl2, m_ui->Barre);
 }

@@ -56,14 +56,18 @@ int EscapeButtonOfStyle(int style) {
     return buttons.last();
 }
 
-// Places the box over the middle of its owner once the box knows its own size.
+// Places the box over the middle of its owner once the box knows its own size, and again when
+// that size changes as the box is laid out (a long text wraps only then: measured at its
+// showing, the box opened off-centre).
 class CentreOnOwner : public QObject {
 public:
     CentreOnOwner(QWidget* box, QWidget* owner) : QObject(box), m_box(box), m_owner(owner) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == m_box && event->type() == QEvent::Show && m_owner) {
+        const bool sized = event->type() == QEvent::Show ||
+                           (event->type() == QEvent::Resize && m_box->isVisible());
+        if (watched == m_box && sized && m_owner) {
             const QRect owner = m_owner->frameGeometry();
             const QSize box = m_box->frameGeometry().size();
             m_box->move(owner.left() + (owner.width() - box.width()) / 2,
