@@ -419,6 +419,46 @@ private slots:
         QFile::remove(Root() + u"/texts/ sp.txt"_s);
     }
 
+    // A quick browse whose destination the memorised tree lacks keeps the destination (OK
+    // does not empty it) and offers the full read.
+    void destinationMissingFromTheMemorisedTree() {
+        QVERIFY(WriteFileBytes(CachePath(), "2\r\n/Site\r\n/Site/images\r\n"));
+        MessageBoxHook messages;
+        messages.SetNextAnswer(MsgResult::kNo);
+        auto browser = OpenBrowser(true, u"/c"_s);
+        QVERIFY(WaitReady(*browser));
+        QCOMPARE(messages.Messages().size(), 1);
+        QVERIFY2(messages.Messages()[0].text.contains(u"« /c »"_s),
+                 qPrintable(messages.Messages()[0].text));
+        QVERIFY(browser->findChild<QPushButton*>(u"RelireBtn"_s)->isVisible());
+        QCOMPARE(browser->DossierLbl(), u"/c"_s);
+        Press(*browser, 0);
+        QCOMPARE(browser->Result(), u"/c"_s);
+    }
+
+    // Deleting the destination folder moves the destination to its parent: the next send
+    // would fail on the missing folder.
+    void deletedDestinationGoesToItsParent() {
+        QVERIFY(QDir().mkpath(Root() + u"/c/sub"_s));
+        MessageBoxHook messages;
+        ConnectionProfile told;
+        ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
+        BrowserContext context{profile, AccountLabel(profile), u"/c/sub"_s, false,
+                               [&told](const ConnectionProfile& changed) {
+                                   told = changed;
+                               }};
+        ListeDossier browser(*m_internet, *m_control, context);
+        browser.show();
+        QVERIFY(WaitReady(browser));
+        QCOMPARE(browser.DossierLbl(), u"/c/sub"_s);
+        Press(browser, 3);
+        QVERIFY(WaitReady(browser));
+        QVERIFY(!QFileInfo::exists(Root() + u"/c/sub"_s));
+        QCOMPARE(told.destination, u"/c"_s);
+        QCOMPARE(ReadSetting(StandardProfileName(), u"Destination"_s), u"/c"_s);
+    }
+
     // Each refusal says so, with the server's reason when it gave one, and changes nothing:
     // not the tree, not the cache file, not the log.
     void refusals_data() {
