@@ -9,7 +9,7 @@
 #include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
-#include "ftp/FtpConnection.h"
+#include "remote/RemoteConnection.h"
 #include "site/FileActions.h"
 #include "site/SiteStatistics.h"
 
@@ -30,24 +30,24 @@ using bench::TimeProcess;
 namespace {
 
 // Runs a job on a connection of its own and waits for its end.
-qint64 TimeJob(const TestFtpServer& server, FtpJob& job) {
-    FtpConnection connection;
+qint64 TimeJob(const TestFtpServer& server, RemoteJob& job) {
+    RemoteConnection connection;
     connection.SetSettings(server.Settings());
     QElapsedTimer clock;
     clock.start();
     QEventLoop loop;
-    QObject::connect(&job, &FtpJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &RemoteJob::finished, &loop, &QEventLoop::quit);
     connection.Start(&job);
     loop.exec();
     return job.Result().Ok() ? clock.elapsed() : -1;
 }
 
 qint64 TimeReceive(const TestFtpServer& server, const QString& remote) {
-    FtpTask job([remote](FtpSession& session, const FtpSession::ProgressFn& progress) {
-        if (const FtpResult login = session.Connect(); !login.Ok())
+    RemoteTask job([remote](RemoteSession& session, const RemoteSession::ProgressFn& progress) {
+        if (const RemoteResult login = session.Connect(); !login.Ok())
             return login;
         return session.DownloadToFile(remote, WorkingCopyPath(remote), progress,
-                                      FtpSession::LocalCopy::Scratch);
+                                      RemoteSession::LocalCopy::Scratch);
     });
     return TimeJob(server, job);
 }

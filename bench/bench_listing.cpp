@@ -4,7 +4,8 @@
 // tree in the same run. Needs root (vsftpd runs as a system user).
 // Run: build/.../bench/bench_listing
 #include "TestFtpServer.h"
-#include "ftp/FtpSession.h"
+#include "remote/RemoteSession.h"
+#include "remote/ftp/FtpTransport.h"
 #include "site/SiteReader.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ int MakeTree(const QString& root, int top) {
 // The site's full read, as the browser does it, over `sessions` sessions; returns the number
 // of folders seen, or -1.
 int ReadTree(const TestFtpServer& server, int sessions, qint64& milliseconds) {
-    FtpSession session(server.Settings());
+    FtpTransport session(server.Settings());
     SiteReadOptions options;
     options.sessions = sessions;
     QStringList keys;

@@ -7,7 +7,8 @@
 #include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
-#include "ftp/FtpControl.h"
+#include "remote/FtpControl.h"
+#include "remote/ftp/FtpTransport.h"
 #include "send/UploadJob.h"
 
 #include <QCoreApplication>
@@ -59,7 +60,7 @@ qint64 TimeOurRun(const TestFtpServer& server, const QString& folder, const QStr
     control.SetSettings(SettingsOf(request.profile));
     UploadJob job(request);
     QEventLoop loop; // a benchmark may wait; the program's windows never do
-    QObject::connect(&job, &FtpJob::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&job, &RemoteJob::finished, &loop, &QEventLoop::quit);
     control.Start(&job);
     loop.exec();
     const bool sent = job.Outcome().connected && job.Outcome().allSent;
@@ -71,7 +72,7 @@ qint64 TimeEngineOnly(const TestFtpServer& server, const QString& folder,
                       const QStringList& files) {
     QElapsedTimer clock;
     clock.start();
-    FtpSession session(server.Settings());
+    FtpTransport session(server.Settings());
     if (!session.Connect().Ok())
         return -1;
     for (const QString& path : files) {

@@ -1,6 +1,6 @@
 // Folder listings from a server: any bytes, cut anywhere, never crash the reader, and the
 // entries do not depend on how the listing was cut.
-#include "ftp/FtpListParser.h"
+#include "remote/ListingParser.h"
 
 #include <cstdint>
 #include <cstdlib>

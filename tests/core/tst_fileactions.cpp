@@ -1,8 +1,8 @@
 // What the browser's file commands compute without a server: the public addresses copied to
 // the clipboard, the files the editor opens, safe working-copy names, the editor's encodings
 // and line ends, and the index page.
-#include "ftp/RemoteNames.h"
 #include "journal/JournalRows.h"
+#include "remote/RemoteNames.h"
 #include "site/FileActions.h"
 #include "site/IndexPage.h"
 #include "text/EditableText.h"

@@ -5,12 +5,14 @@
 // vsftpd) and, for what no real server does, a scripted hostile one.
 #include "FileBytes.h"
 #include "TestFtpServer.h"
-#include "ftp/FtpSession.h"
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
+#include "remote/RemoteSession.h"
+#include "remote/ftp/FtpTransport.h"
 
 #include <QProcess>
 #include <QtTest>
 #include <csignal>
+#include <curl/curl.h>
 #include <thread>
 
 using namespace kestrane;
@@ -33,7 +35,7 @@ QStringList FilesIn(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
-FtpSettings Quick(FtpSettings settings) {
+RemoteSettings Quick(RemoteSettings settings) {
     settings.connectTimeoutSeconds = 10;
     settings.stallTimeoutSeconds = 10;
     return settings;
@@ -42,12 +44,12 @@ FtpSettings Quick(FtpSettings settings) {
 // The child process of killedSendLeavesThePublicNameAlone: sends a file and is killed midway.
 int RunChildUpload() {
     const QStringList args = qEnvironmentVariable("KESTRANE_CHILD_UPLOAD").split(u'\n');
-    FtpSettings settings;
+    RemoteSettings settings;
     settings.host = args[0];
     settings.port = args[1].toInt();
     settings.user = args[2];
     settings.password = args[3];
-    FtpSession session(settings);
+    FtpTransport session(settings);
     bool told = false;
     session.Upload(args[4], args[5], [&](const TransferProgress& step) {
         if (!told && step.fileBytesDone > 0) {
@@ -136,11 +138,11 @@ private slots:
         QVERIFY(WriteFileBytes(page, "<p>site</p>"));
         const QString local = LocalFile("x");
 
-        FtpSession session(Quick(m_pyftpd->Settings()));
+        FtpTransport session(Quick(m_pyftpd->Settings()));
         RemoteEntries entries;
         qint64 size = 0;
         QDateTime modified;
-        FtpResult result;
+        RemoteResult result;
         switch (operation) {
         case Operation::ChangeFolder:
             result = session.ChangeFolder(name);
@@ -176,7 +178,7 @@ private slots:
             result = session.DownloadToFile(name, local, {});
             break;
         }
-        QCOMPARE(result.code, FtpError::kUnsafeName);
+        QCOMPARE(result.error, RemoteError::UnsafeName);
         QVERIFY2(result.message.contains(u"retour à la ligne ou un caractère nul"_s),
                  qPrintable(result.message));
         QVERIFY(!result.message.contains(u'\r') && !result.message.contains(u'\u0000'));
@@ -187,11 +189,11 @@ private slots:
     }
 
     void loginWithLineBreaksIsRefused() {
-        for (const auto& change : {&FtpSettings::user, &FtpSettings::password}) {
-            FtpSettings settings = Quick(m_pyftpd->Settings());
+        for (const auto& change : {&RemoteSettings::user, &RemoteSettings::password}) {
+            RemoteSettings settings = Quick(m_pyftpd->Settings());
             settings.*change += u"\r\nDELE /www/index.html"_s;
-            FtpSession session(settings);
-            QCOMPARE(session.Connect().code, FtpError::kUnsafeName);
+            FtpTransport session(settings);
+            QCOMPARE(session.Connect().error, RemoteError::UnsafeName);
             QVERIFY(!session.IsConnected());
         }
     }
@@ -250,8 +252,8 @@ private slots:
         for (const QString& leftover : leftovers)
             QVERIFY(WriteFileBytes(folder + u"/"_s + leftover, "stale"));
 
-        FtpSession session(Quick(server.Settings()));
-        const FtpResult result = session.Upload(LocalFile("new"), u"/www/live.html"_s, {});
+        FtpTransport session(Quick(server.Settings()));
+        const RemoteResult result = session.Upload(LocalFile("new"), u"/www/live.html"_s, {});
         QCOMPARE(result.Ok(), succeeds);
         QCOMPARE(FileBytes(folder + u"/live.html"_s), online);
         QCOMPARE(FilesIn(folder), left);
@@ -269,7 +271,7 @@ private slots:
     // A name near the servers' 255-byte limit still gets a temporary name they accept.
     void longNamesAreSent() {
         const QString name = QString(120, u'é') + u".html"_s; // 245 bytes
-        FtpSession session(Quick(m_pyftpd->Settings()));
+        FtpTransport session(Quick(m_pyftpd->Settings()));
         QVERIFY2(session.Upload(LocalFile("long"), u"/"_s + name, {}).Ok(),
                  qPrintable(session.LastResponse()));
         QCOMPARE(FileBytes(m_pyftpd->RootPath() + u"/"_s + name), QByteArray("long"));
@@ -309,16 +311,16 @@ private slots:
         const QString local =
             SparseFile(m_local.filePath(u"sparse%1"_s.arg(m_serial)), qint64(4) << 30);
 
-        FtpSession session(Quick(server.Settings()));
+        FtpTransport session(Quick(server.Settings()));
         QStringList seenDuringSend;
-        const FtpResult result =
+        const RemoteResult result =
             session.Upload(local, u"/site/"_s + name, [&](const TransferProgress& step) {
                 if (step.fileBytesDone > 0 && seenDuringSend.isEmpty()) {
                     seenDuringSend = FilesIn(folder);
                     session.RequestCancel();
                 }
             });
-        QCOMPARE(result.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(result.error, RemoteError::Cancelled);
         QVERIFY(seenDuringSend.contains(u"."_s + name + u".kestrane-part"_s));
         QCOMPARE(seenDuringSend.contains(name), existing);
         QCOMPARE(FilesIn(folder).contains(u"."_s + name + u".kestrane-part"_s), false);
@@ -349,7 +351,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(folder + u"/live.html"_s));
 
         // The next send of that file takes the leftover with it.
-        FtpSession session(Quick(m_pyftpd->Settings()));
+        FtpTransport session(Quick(m_pyftpd->Settings()));
         QVERIFY(session.Upload(LocalFile("complete"), u"/kill/live.html"_s, {}).Ok());
         QCOMPARE(FilesIn(folder), QStringList{u"live.html"_s});
         QCOMPARE(FileBytes(folder + u"/live.html"_s), QByteArray("complete"));
@@ -369,18 +371,18 @@ private slots:
         TestFtpServer server(TestFtpServer::Kind::Hostile, mode);
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        FtpSettings settings = Quick(server.Settings());
+        RemoteSettings settings = Quick(server.Settings());
         settings.listingLimits.maxEntries = 1000;
         settings.listingLimits.maxBytes = 1024 * 1024;
-        FtpSession session(settings);
+        FtpTransport session(settings);
         RemoteEntries listed;
-        const FtpResult result = session.List(u"/"_s, listed);
+        const RemoteResult result = session.List(u"/"_s, listed);
         if (entries >= 0) {
             QVERIFY2(result.Ok(), qPrintable(result.message));
             QCOMPARE(listed.size(), entries);
             return;
         }
-        QCOMPARE(result.code, FtpError::kListingTooLarge);
+        QCOMPARE(result.error, RemoteError::TooLarge);
         QVERIFY2(result.message.startsWith(u"Le dossier « / » est trop grand pour être lu"_s),
                  qPrintable(result.message));
         QVERIFY(listed.isEmpty());
@@ -390,7 +392,7 @@ private slots:
         TestFtpServer server(TestFtpServer::Kind::Hostile, {u"stall-stor"_s});
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        FtpSession session(server.Settings()); // the usual 30 s limits
+        FtpTransport session(server.Settings()); // the usual 30 s limits
         const QString local = SparseFile(m_local.filePath(u"stalled.bin"_s), 64 << 20);
         QElapsedTimer clock;
         std::atomic<qint64> cancelledAt{-1};
@@ -400,10 +402,10 @@ private slots:
             session.RequestCancel();
         });
         clock.start();
-        const FtpResult result = session.Upload(local, u"/x.bin"_s, {});
+        const RemoteResult result = session.Upload(local, u"/x.bin"_s, {});
         const qint64 endedAt = clock.elapsed();
         canceller.join();
-        QCOMPARE(result.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(result.error, RemoteError::Cancelled);
         QVERIFY2(endedAt - cancelledAt < 1500,
                  qPrintable(u"ended %1 ms after the cancel"_s.arg(endedAt - cancelledAt)));
     }
@@ -415,12 +417,12 @@ private slots:
         TestFtpServer server(TestFtpServer::Kind::Pyftpdlib, {u"--data-rate"_s, u"250000"_s});
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        FtpSettings settings = server.Settings();
+        RemoteSettings settings = server.Settings();
         settings.stallTimeoutSeconds = 3;
-        FtpSession session(settings);
+        FtpTransport session(settings);
         const QByteArray contents = Pattern(1536 * 1024);
         int lastPercent = 0;
-        const FtpResult result =
+        const RemoteResult result =
             session.Upload(LocalFile(contents), u"/slow.bin"_s,
                            [&](const TransferProgress& step) { lastPercent = step.percent; });
         QVERIFY2(result.Ok(), qPrintable(result.message));
@@ -435,25 +437,25 @@ private slots:
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         WriteFileBytes(server.RootPath() + u"/page.html"_s, "<p>en ligne</p>");
-        FtpSession session(Quick(server.Settings()));
+        FtpTransport session(Quick(server.Settings()));
         const QByteArray contents = Pattern(1024 * 1024);
-        const FtpResult stopped =
+        const RemoteResult stopped =
             session.Upload(LocalFile(contents), u"/big.bin"_s, [&](const TransferProgress& step) {
                 if (step.percent >= 99)
                     session.RequestCancel();
             });
-        QCOMPARE(stopped.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(stopped.error, RemoteError::Cancelled);
         session.UseCancelToken(CancelToken());
         QByteArray received;
-        const FtpResult read = session.Download(u"/page.html"_s,
-                                                [&](const char* data, qsizetype size) {
-                                                    received.append(data, size);
-                                                    return true;
-                                                },
-                                                {});
+        const RemoteResult read = session.Download(u"/page.html"_s,
+                                                   [&](const char* data, qsizetype size) {
+                                                       received.append(data, size);
+                                                       return true;
+                                                   },
+                                                   {});
         QVERIFY2(read.Ok(), qPrintable(read.message));
         QCOMPARE(received, QByteArray("<p>en ligne</p>"));
-        const FtpResult sent = session.Upload(LocalFile("petit"), u"/petit.txt"_s, {});
+        const RemoteResult sent = session.Upload(LocalFile("petit"), u"/petit.txt"_s, {});
         QVERIFY2(sent.Ok(), qPrintable(sent.message));
         QCOMPARE(FileBytes(server.RootPath() + u"/petit.txt"_s), QByteArray("petit"));
         QVERIFY(!QFile::exists(server.RootPath() + u"/big.bin"_s));
@@ -463,14 +465,14 @@ private slots:
         TestFtpServer server(TestFtpServer::Kind::Hostile, {u"trickle-list"_s});
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        FtpSettings settings = server.Settings();
+        RemoteSettings settings = server.Settings();
         settings.stallTimeoutSeconds = 2;
-        FtpSession session(settings);
+        FtpTransport session(settings);
         RemoteEntries listed;
         QElapsedTimer clock;
         clock.start();
-        const FtpResult result = session.List(u"/"_s, listed);
-        QCOMPARE(result.code, int(CURLE_OPERATION_TIMEDOUT));
+        const RemoteResult result = session.List(u"/"_s, listed);
+        QCOMPARE(result.error, RemoteError::TimedOut);
         QVERIFY2(clock.elapsed() < 8000, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
     }
 };

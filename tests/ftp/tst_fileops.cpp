@@ -3,11 +3,13 @@
 // once when cancelled.
 #include "FileBytes.h"
 #include "TestFtpServer.h"
-#include "ftp/FtpConnection.h"
+#include "remote/RemoteConnection.h"
+#include "remote/ftp/FtpTransport.h"
 #include "site/SiteStatistics.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <curl/curl.h>
 
 using namespace kestrane;
 using namespace Qt::StringLiterals;
@@ -39,8 +41,8 @@ private slots:
         QVERIFY(WriteFileBytes(root + u"/a/new.txt"_s, "new version"));
         QVERIFY(WriteFileBytes(root + u"/b/new.txt"_s, "old version"));
 
-        FtpSession session(server.Settings());
-        const FtpResult result = session.MoveFile(u"/a/new.txt"_s, u"/b/new.txt"_s);
+        FtpTransport session(server.Settings());
+        const RemoteResult result = session.MoveFile(u"/a/new.txt"_s, u"/b/new.txt"_s);
         QCOMPARE(result.Ok(), moved);
         if (moved) {
             QCOMPARE(FileBytes(root + u"/b/new.txt"_s), "new version");
@@ -69,11 +71,12 @@ private slots:
         const QString name = QString(length - 5, u'n') + u".html"_s;
         QVERIFY(WriteFileBytes(server.RootPath() + u"/"_s + name, "<p>long</p>"));
         QTemporaryDir local;
-        FtpSession session(server.Settings());
-        for (const auto kind : {FtpSession::LocalCopy::Scratch, FtpSession::LocalCopy::Kept}) {
+        FtpTransport session(server.Settings());
+        for (const auto kind :
+             {RemoteSession::LocalCopy::Scratch, RemoteSession::LocalCopy::Kept}) {
             const QString target = local.filePath(name);
             QFile::remove(target);
-            const FtpResult result = session.DownloadToFile(u"/"_s + name, target, {}, kind);
+            const RemoteResult result = session.DownloadToFile(u"/"_s + name, target, {}, kind);
             QVERIFY2(result.Ok(), qPrintable(result.message));
             QCOMPARE(FileBytes(target), "<p>long</p>");
             QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
@@ -86,7 +89,7 @@ private slots:
         TestFtpServer server(TestFtpServer::Kind::Pyftpdlib);
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
-        FtpSession session(server.Settings());
+        FtpTransport session(server.Settings());
         QVERIFY(!session.ChangeFolder(u"/absent"_s).Ok());
         QVERIFY(session.LastResponse().startsWith(u"550"_s));
         session.Disconnect();
@@ -110,12 +113,12 @@ private slots:
         QVERIFY(big.open(QIODevice::WriteOnly) && big.resize(qint64(3) << 30));
         big.close();
 
-        FtpConnection connection;
+        RemoteConnection connection;
         connection.SetSettings(server.Settings());
         SiteStatsJob whole({true, {}, {}});
         connection.Start(&whole);
         QTRY_VERIFY_WITH_TIMEOUT(whole.IsFinished(), 20000);
-        QCOMPARE(whole.Result().code, 0);
+        QVERIFY(whole.Result().Ok());
         QCOMPARE(whole.StartFolder(), QString());
         QCOMPARE(whole.Counts().folders, 4);
         QCOMPARE(whole.Counts().files, 5);
@@ -145,7 +148,7 @@ private slots:
         QVERIFY2(server.Start(&error), qPrintable(error));
         for (int i = 0; i < 40; ++i)
             QVERIFY(QDir().mkpath(server.RootPath() + u"/d%1/e"_s.arg(i)));
-        FtpConnection connection;
+        RemoteConnection connection;
         connection.SetSettings(server.Settings());
         SiteStatsJob job({true, {}, {}});
         QSignalSpy counted(&job, &SiteStatsJob::counted);

@@ -2,21 +2,23 @@
 // its error number, progress and end by signals while the caller's event loop runs; the
 // control's state and last reply follow the jobs; cancels win whenever they come.
 #include "TestFtpServer.h"
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
+#include "remote/ftp/FtpTransport.h"
 
 #include <QtTest>
+#include <curl/curl.h>
 
 using namespace kestrane;
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Waits (the event loop running) for the job's end; its error number.
-int Outcome(FtpJob* job) {
+// Waits (the event loop running) for the job's end; its error.
+RemoteError Outcome(RemoteJob* job) {
     if (!QTest::qWaitFor([job] { return job->IsFinished(); }, 20000))
-        return -1;
-    return job->Result().code;
+        return RemoteError::Protocol;
+    return job->Result().error;
 }
 
 } // namespace
@@ -46,18 +48,18 @@ private slots:
     void controlOperations() {
         FtpControl control;
         QCOMPARE(control.State(), 0);
-        FtpTask* login = ConnectFTP(control, m_server.Profile(), this);
+        RemoteTask* login = ConnectFTP(control, m_server.Profile(), this);
         QCOMPARE(control.State(), 1); // busy until the job ends
-        QCOMPARE(Outcome(login), 0);
+        QCOMPARE(Outcome(login), RemoteError::None);
         QCOMPARE(control.State(), 2);
         QCOMPARE(control.CurrentFolder(), u"/"_s);
-        QCOMPARE(Outcome(control.CreateFolder(u"/site"_s, this)), 0);
-        QVERIFY(Outcome(control.CreateFolder(u"/site"_s, this)) != 0);
+        QCOMPARE(Outcome(control.CreateFolder(u"/site"_s, this)), RemoteError::None);
+        QVERIFY(Outcome(control.CreateFolder(u"/site"_s, this)) != RemoteError::None);
         QVERIFY2(control.LastResponse().startsWith(u"550"_s), qPrintable(control.LastResponse()));
         QVERIFY(control.LastError() != 0);
-        QCOMPARE(Outcome(control.CreateFolder(u"/site/images"_s, this)), 0);
+        QCOMPARE(Outcome(control.CreateFolder(u"/site/images"_s, this)), RemoteError::None);
         QCOMPARE(control.LastError(), 0);
-        QCOMPARE(Outcome(control.ChangeFolder(u"/site"_s, this)), 0);
+        QCOMPARE(Outcome(control.ChangeFolder(u"/site"_s, this)), RemoteError::None);
         QCOMPARE(control.CurrentFolder(), u"/site"_s);
 
         const QString local = m_local.filePath(u"page.html"_s);
@@ -67,16 +69,16 @@ private slots:
         file.close();
 
         QList<TransferProgress> steps;
-        FtpTask* send = control.SendFile(local, u"/site/page.html"_s, this);
-        connect(send, &FtpJob::progress, this,
+        RemoteTask* send = control.SendFile(local, u"/site/page.html"_s, this);
+        connect(send, &RemoteJob::progress, this,
                 [&](const TransferProgress& step) { steps.append(step); });
-        QCOMPARE(Outcome(send), 0);
+        QCOMPARE(Outcome(send), RemoteError::None);
         QVERIFY(!steps.isEmpty());
         QTRY_COMPARE(steps.last().fileBytesDone, qint64(3 * 1024 * 1024));
         QCOMPARE(steps.last().percent, 100);
 
         ListJob* list = control.FolderContents(u"/site"_s, this);
-        QCOMPARE(Outcome(list), 0);
+        QCOMPARE(Outcome(list), RemoteError::None);
         const QList<FolderEntry> contents = list->Contents();
         QCOMPARE(contents.size(), 2);
         for (const FolderEntry& entry : contents) {
@@ -85,33 +87,34 @@ private slots:
                 QCOMPARE(entry.size, qint64(3 * 1024 * 1024));
         }
         QCOMPARE(Outcome(control.Rename(u"/site/page.html"_s, u"/site/images/page.html"_s, this)),
-                 0);
-        QCOMPARE(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)), 0);
-        QVERIFY(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)) != 0);
-        QCOMPARE(Outcome(control.RemoveFolder(u"/site/images"_s, this)), 0);
+                 RemoteError::None);
+        QCOMPARE(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)), RemoteError::None);
+        QVERIFY(Outcome(control.DeleteFile(u"/site/images/page.html"_s, this)) !=
+                RemoteError::None);
+        QCOMPARE(Outcome(control.RemoveFolder(u"/site/images"_s, this)), RemoteError::None);
 
-        QCOMPARE(Outcome(DisConnectFTP(control, this)), 0);
+        QCOMPARE(Outcome(DisConnectFTP(control, this)), RemoteError::None);
         QCOMPARE(control.State(), 0);
     }
 
     // A cancel wins whenever it comes: before the job starts, and while it sends.
     void cancelsWin() {
         FtpControl control;
-        FtpTask* login = ConnectFTP(control, m_server.Profile(), this);
-        FtpTask* queued = control.SendFile(BigLocalFile(u"avant.bin"_s), u"/avant.bin"_s, this);
+        RemoteTask* login = ConnectFTP(control, m_server.Profile(), this);
+        RemoteTask* queued = control.SendFile(BigLocalFile(u"avant.bin"_s), u"/avant.bin"_s, this);
         queued->Cancel(); // before it could start
-        QCOMPARE(Outcome(login), 0);
-        QCOMPARE(Outcome(queued), int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(Outcome(login), RemoteError::None);
+        QCOMPARE(Outcome(queued), RemoteError::Cancelled);
         QVERIFY(QDir(m_server.RootPath())
                     .entryList({u"*avant*"_s}, QDir::Files | QDir::Hidden)
                     .isEmpty());
 
-        FtpTask* send = control.SendFile(BigLocalFile(u"gros.bin"_s), u"/gros.bin"_s, this);
-        connect(send, &FtpJob::progress, this, [&] {
+        RemoteTask* send = control.SendFile(BigLocalFile(u"gros.bin"_s), u"/gros.bin"_s, this);
+        connect(send, &RemoteJob::progress, this, [&] {
             QCOMPARE(control.State(), 1); // busy while sending
             control.Abort();
         });
-        QCOMPARE(Outcome(send), int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(Outcome(send), RemoteError::Cancelled);
         QVERIFY(control.State() == 0 || control.State() == 2);
         // Nothing is left: neither a partial file under the name nor its temporary file.
         QVERIFY(!QFile::exists(m_server.RootPath() + u"/gros.bin"_s));
@@ -119,7 +122,7 @@ private slots:
                     .entryList({u"*.kestrane-part"_s}, QDir::Files | QDir::Hidden)
                     .isEmpty());
         // The next job is not touched by the cancel of the one before.
-        QCOMPARE(Outcome(ConnectFTP(control, m_server.Profile(), this)), 0);
+        QCOMPARE(Outcome(ConnectFTP(control, m_server.Profile(), this)), RemoteError::None);
     }
 
     // A job destroyed while it runs is cancelled and waited for: nothing is left running.
@@ -128,10 +131,10 @@ private slots:
         control.SetSettings(m_server.Settings());
         QElapsedTimer clock;
         {
-            std::unique_ptr<FtpTask> send(
+            std::unique_ptr<RemoteTask> send(
                 control.SendFile(BigLocalFile(u"detruit.bin"_s), u"/detruit.bin"_s, nullptr));
             bool sending = false;
-            connect(send.get(), &FtpJob::progress, this, [&] { sending = true; });
+            connect(send.get(), &RemoteJob::progress, this, [&] { sending = true; });
             QTRY_VERIFY(sending);
             clock.start();
         }
@@ -144,13 +147,13 @@ private slots:
         ConnectionProfile profile = m_server.Profile();
         profile.password = u"faux"_s;
         FtpControl control;
-        QCOMPARE(Outcome(ConnectFTP(control, profile, this)), int(CURLE_LOGIN_DENIED));
+        QCOMPARE(Outcome(ConnectFTP(control, profile, this)), RemoteError::LoginRefused);
         QCOMPARE(control.State(), 0);
         QVERIFY(control.LastResponse().startsWith(u"530"_s));
 
         InternetSession session;
         QVERIFY(session.OpenInternet());
-        QVERIFY(Outcome(session.Connect(SettingsOf(profile), this)) != 0);
+        QVERIFY(Outcome(session.Connect(SettingsOf(profile), this)) != RemoteError::None);
         QVERIFY(!session.HasConnection());
         QVERIFY(session.LastResponse().startsWith(u"530"_s));
     }
@@ -165,36 +168,39 @@ private slots:
 
         InternetSession session;
         QVERIFY(session.OpenInternet());
-        QCOMPARE(Outcome(session.Connect(m_server.Settings(), this)), 0);
+        QCOMPARE(Outcome(session.Connect(m_server.Settings(), this)), RemoteError::None);
         QVERIFY(session.HasConnection());
         QCOMPARE(session.CurrentFtpDir(), QString()); // the account's top is the root
         ListJob* list = session.ListFolder(u"/www"_s, this);
-        QCOMPARE(Outcome(list), 0);
+        QCOMPARE(Outcome(list), RemoteError::None);
         QStringList folders = list->Subfolders();
         folders.sort();
         QCOMPARE(folders, (QStringList{u"css"_s, u"images"_s}));
         FileInfoJob* size = session.FileSize(u"/www/index.html"_s, this);
-        QCOMPARE(Outcome(size), 0);
+        QCOMPARE(Outcome(size), RemoteError::None);
         QCOMPARE(size->Size(), qint64(20));
         FileInfoJob* absent = session.FileSize(u"/www/absent.html"_s, this);
         Outcome(absent);
         QCOMPARE(absent->Size(), qint64(-1));
         ReadFileJob* read = session.ReadFile(u"/www/index.html"_s, this);
-        QCOMPARE(Outcome(read), 0);
+        QCOMPARE(Outcome(read), RemoteError::None);
         QCOMPARE(read->Contents(), QByteArray("<html>bonjour</html>"));
-        QCOMPARE(Outcome(session.WriteFile(u"/www/neuf.html"_s, "<p>é</p>", this)), 0);
+        QCOMPARE(Outcome(session.WriteFile(u"/www/neuf.html"_s, "<p>é</p>", this)),
+                 RemoteError::None);
         read = session.ReadFile(u"/www/neuf.html"_s, this);
-        QCOMPARE(Outcome(read), 0);
+        QCOMPARE(Outcome(read), RemoteError::None);
         QCOMPARE(read->Contents(), QByteArray("<p>é</p>"));
         const QString local = m_local.filePath(u"copie.html"_s);
-        QCOMPARE(Outcome(session.ReceiveFile(u"/www/index.html"_s, local, this)), 0);
+        QCOMPARE(Outcome(session.ReceiveFile(u"/www/index.html"_s, local, this)),
+                 RemoteError::None);
         QCOMPARE(QFileInfo(local).size(), qint64(20));
-        QCOMPARE(Outcome(session.SendFile(local, u"/www/css/copie.html"_s, this)), 0);
+        QCOMPARE(Outcome(session.SendFile(local, u"/www/css/copie.html"_s, this)),
+                 RemoteError::None);
         QVERIFY(QFile::exists(m_server.RootPath() + u"/www/css/copie.html"_s));
 
-        QCOMPARE(Outcome(session.CloseConnection(this)), 0);
+        QCOMPARE(Outcome(session.CloseConnection(this)), RemoteError::None);
         QVERIFY(!session.HasConnection());
-        QCOMPARE(Outcome(session.EnsureConnection(this)), 0);
+        QCOMPARE(Outcome(session.EnsureConnection(this)), RemoteError::None);
         QVERIFY(session.HasConnection());
         session.CloseInternet();
         QVERIFY(!session.IsOpen());

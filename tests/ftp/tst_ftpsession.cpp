@@ -1,10 +1,12 @@
 // The FTP engine against real servers (pyftpdlib and vsftpd), in passive and active mode.
 #include "FileBytes.h"
 #include "TestFtpServer.h"
-#include "ftp/FtpSession.h"
+#include "remote/RemoteSession.h"
+#include "remote/ftp/FtpTransport.h"
 
 #include <QTcpServer>
 #include <QtTest>
+#include <curl/curl.h>
 #include <thread>
 
 using namespace kestrane;
@@ -33,9 +35,9 @@ private:
         QFETCH_GLOBAL(int, kind);
         return *m_servers[kind];
     }
-    FtpSettings Settings() {
+    RemoteSettings Settings() {
         QFETCH_GLOBAL(bool, passive);
-        FtpSettings settings = Server().Settings();
+        RemoteSettings settings = Server().Settings();
         settings.passive = passive;
         settings.connectTimeoutSeconds = 10;
         settings.stallTimeoutSeconds = 10;
@@ -73,38 +75,38 @@ private slots:
     }
 
     void login() {
-        FtpSession session(Settings());
+        FtpTransport session(Settings());
         QVERIFY2(session.Connect().Ok(), qPrintable(session.LastResponse()));
         QVERIFY(session.IsConnected());
         QCOMPARE(session.HomePath(), u"/"_s);
         QCOMPARE(session.SupportsMlsd(), Server().GetKind() == TestFtpServer::Kind::Pyftpdlib);
 
-        FtpSettings wrong = Settings();
+        RemoteSettings wrong = Settings();
         wrong.password = u"mauvais"_s;
-        FtpSession refused(wrong);
-        const FtpResult result = refused.Connect();
-        QCOMPARE(result.code, int(CURLE_LOGIN_DENIED));
+        FtpTransport refused(wrong);
+        const RemoteResult result = refused.Connect();
+        QCOMPARE(result.error, RemoteError::LoginRefused);
         QVERIFY2(refused.LastResponse().startsWith(u"530"_s), qPrintable(refused.LastResponse()));
         QVERIFY(!refused.IsConnected());
     }
 
     void folderAndFileOperations() {
         const QString base = u"/"_s + RowFolder();
-        FtpSession session(Settings());
+        FtpTransport session(Settings());
         QVERIFY(session.MakeFolder(base + u"/neuf"_s).Ok());
-        const FtpResult again = session.MakeFolder(base + u"/neuf"_s);
-        QCOMPARE(again.code, FtpError::kCommandRefused);
+        const RemoteResult again = session.MakeFolder(base + u"/neuf"_s);
+        QCOMPARE(again.error, RemoteError::Refused);
         QCOMPARE(again.reply, 550);
         QVERIFY(session.IsConnected()); // a refused command keeps the session
 
         QVERIFY(WriteFileBytes(Server().RootPath() + base + u"/neuf/f.txt"_s, "abc"));
         Server().GrantFilesToServer();
-        QCOMPARE(session.RemoveFolder(base + u"/neuf"_s).code, FtpError::kCommandRefused);
-        QCOMPARE(session.DeleteFile(base + u"/absent.txt"_s).code, FtpError::kCommandRefused);
-        QCOMPARE(session.Rename(base + u"/neuf/f.txt"_s, base + u"/nulle/part/f.txt"_s).code,
-                 FtpError::kCommandRefused);
-        QCOMPARE(session.Rename(base + u"/absent"_s, base + u"/autre"_s).code,
-                 FtpError::kCommandRefused);
+        QCOMPARE(session.RemoveFolder(base + u"/neuf"_s).error, RemoteError::Refused);
+        QCOMPARE(session.DeleteFile(base + u"/absent.txt"_s).error, RemoteError::Refused);
+        QCOMPARE(session.Rename(base + u"/neuf/f.txt"_s, base + u"/nulle/part/f.txt"_s).error,
+                 RemoteError::Refused);
+        QCOMPARE(session.Rename(base + u"/absent"_s, base + u"/autre"_s).error,
+                 RemoteError::Refused);
 
         QVERIFY(session.Rename(base + u"/neuf/f.txt"_s, base + u"/g.txt"_s).Ok());
         QVERIFY(QFile::exists(Server().RootPath() + base + u"/g.txt"_s));
@@ -114,7 +116,7 @@ private slots:
 
         QVERIFY(session.ChangeFolder(base).Ok());
         QCOMPARE(session.CurrentFolder(), base);
-        QCOMPARE(session.ChangeFolder(u"absent"_s).code, FtpError::kCommandRefused);
+        QCOMPARE(session.ChangeFolder(u"absent"_s).error, RemoteError::Refused);
         QCOMPARE(session.CurrentFolder(), base);
         QVERIFY(session.MakeFolder(u"relatif"_s).Ok()); // relative to the current folder
         QVERIFY(QFileInfo(Server().RootPath() + base + u"/relatif"_s).isDir());
@@ -133,7 +135,7 @@ private slots:
         }
         Server().GrantFilesToServer();
 
-        FtpSession session(Settings());
+        FtpTransport session(Settings());
         RemoteEntries entries;
         QVERIFY2(session.List(base, entries).Ok(), qPrintable(session.LastResponse()));
         QCOMPARE(entries.size(), 4);
@@ -151,8 +153,8 @@ private slots:
         QDateTime modified;
         QVERIFY(session.FileInfo(base + u"/grand.iso"_s, size, modified).Ok());
         QCOMPARE(size, qint64(3) * 1024 * 1024 * 1024 + 5);
-        QCOMPARE(session.FileInfo(base + u"/absent"_s, size, modified).code,
-                 int(CURLE_REMOTE_FILE_NOT_FOUND));
+        QCOMPARE(session.FileInfo(base + u"/absent"_s, size, modified).error,
+                 RemoteError::NotFound);
         QCOMPARE(size, qint64(-1));
         QCOMPARE(session.List(base + u"/absent"_s, entries).Ok(), false);
         QVERIFY(session.List(base + u"/Mes images"_s, entries).Ok()); // still usable
@@ -165,7 +167,7 @@ private slots:
         const QString local = m_local.filePath(u"envoi %1.bin"_s.arg(m_rowCounter));
         QVERIFY(WriteFileBytes(local, data));
 
-        FtpSession session(Settings());
+        FtpTransport session(Settings());
         QList<TransferProgress> steps;
         const auto record = [&](const TransferProgress& p) {
             steps.append(p);
@@ -199,8 +201,8 @@ private slots:
         // A failed download leaves an existing local file as it was.
         QVERIFY(!session.DownloadToFile(base + u"/absent"_s, back, record).Ok());
         QCOMPARE(FileBytes(back), data);
-        QCOMPARE(session.Upload(m_local.filePath(u"absent"_s), base + u"/x"_s, {}).code,
-                 FtpError::kLocalFile);
+        QCOMPARE(session.Upload(m_local.filePath(u"absent"_s), base + u"/x"_s, {}).error,
+                 RemoteError::LocalFile);
     }
 
     void cancelEndsTheTransferAtOnce() {
@@ -211,7 +213,7 @@ private slots:
             QVERIFY(big.open(QIODevice::WriteOnly));
             big.resize(qint64(4) * 1024 * 1024 * 1024);
         }
-        FtpSession session(Settings());
+        FtpTransport session(Settings());
         QVERIFY(session.Connect().Ok());
         QElapsedTimer clock;
         qint64 cancelledAt = -1;
@@ -221,10 +223,10 @@ private slots:
             session.RequestCancel();
         });
         clock.start();
-        const FtpResult result = session.Upload(local, base + u"/gros.bin"_s, {});
+        const RemoteResult result = session.Upload(local, base + u"/gros.bin"_s, {});
         const qint64 endedAt = clock.elapsed();
         canceller.join();
-        QCOMPARE(result.code, int(CURLE_ABORTED_BY_CALLBACK));
+        QCOMPARE(result.error, RemoteError::Cancelled);
         QVERIFY2(endedAt - cancelledAt < 1000, qPrintable(u"%1 ms"_s.arg(endedAt - cancelledAt)));
         QVERIFY(!session.Connect().Ok());      // the cancel stays: nothing more starts
         session.UseCancelToken(CancelToken()); // the next piece of work has its own
@@ -241,22 +243,22 @@ private slots:
     void silentServerTimesOut() {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        FtpSettings settings;
+        RemoteSettings settings;
         settings.host = u"127.0.0.1"_s;
         settings.port = silent.serverPort();
         settings.user = u"u"_s;
         settings.password = u"p"_s;
         settings.connectTimeoutSeconds = 1;
         settings.stallTimeoutSeconds = 1;
-        FtpSession session(settings);
+        FtpTransport session(settings);
         QElapsedTimer clock;
         clock.start();
         std::atomic<int> code{-1};
-        std::thread attempt([&] { code = session.Connect().code; });
+        std::thread attempt([&] { code = static_cast<int>(session.Connect().error); });
         while (code < 0 && clock.elapsed() < 20000)
             QTest::qWait(20); // lets the server accept
         attempt.join();
-        QCOMPARE(int(code), int(CURLE_OPERATION_TIMEDOUT));
+        QCOMPARE(static_cast<RemoteError>(code.load()), RemoteError::TimedOut);
         QVERIFY(clock.elapsed() < 5000);
     }
 };

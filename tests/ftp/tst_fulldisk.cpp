@@ -7,8 +7,9 @@
 #include "TestFtpServer.h"
 #include "TestHttpServer.h"
 #include "app/AppPaths.h"
-#include "ftp/FtpSession.h"
 #include "journal/ActivityLog.h"
+#include "remote/RemoteSession.h"
+#include "remote/ftp/FtpTransport.h"
 #include "settings/AtomicFile.h"
 #include "settings/Settings.h"
 #include "site/IndexPage.h"
@@ -180,9 +181,9 @@ private slots:
                 told.append(error);
             break;
         case Writer::Download: {
-            FtpSession session(m_ftp->Settings());
-            const FtpResult result = session.DownloadToFile(u"/rapport.pdf"_s, target, {});
-            QCOMPARE(result.code, FtpError::kLocalFile);
+            FtpTransport session(m_ftp->Settings());
+            const RemoteResult result = session.DownloadToFile(u"/rapport.pdf"_s, target, {});
+            QCOMPARE(result.error, RemoteError::LocalFile);
             told.append(result.message);
             break;
         }

@@ -1,5 +1,5 @@
 // Folder listings from several server styles, damaged lines included.
-#include "ftp/FtpListParser.h"
+#include "remote/ListingParser.h"
 
 #include <QtTest>
 

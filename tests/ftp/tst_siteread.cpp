@@ -2,12 +2,14 @@
 // exactly as one-by-one listing gives them, over one session or several; a refused folder; a
 // server that admits fewer sessions; a cancel half-way leaving the cache file as it was.
 #include "TestFtpServer.h"
-#include "ftp/FtpConnection.h"
-#include "ftp/FtpJobs.h"
+#include "remote/RemoteConnection.h"
+#include "remote/RemoteJobs.h"
+#include "remote/ftp/FtpTransport.h"
 #include "site/SiteReader.h"
 
 #include <QSignalSpy>
 #include <QtTest>
+#include <curl/curl.h>
 
 using namespace kestrane;
 using namespace Qt::StringLiterals;
@@ -32,12 +34,12 @@ QStringList MediumTree() {
     return paths;
 }
 
-QStringList Read(const TestFtpServer& server, int sessions, FtpResult* outcome = nullptr) {
-    FtpSession session(server.Settings());
+QStringList Read(const TestFtpServer& server, int sessions, RemoteResult* outcome = nullptr) {
+    FtpTransport session(server.Settings());
     SiteReadOptions options;
     options.sessions = sessions;
     QStringList keys;
-    const FtpResult result = ReadWholeSite(session, SiteBase{}, options, keys);
+    const RemoteResult result = ReadWholeSite(session, SiteBase{}, options, keys);
     if (outcome)
         *outcome = result;
     return keys;
@@ -67,12 +69,12 @@ private slots:
         MakeFolders(server, {u"/a\tb/x"_s, u"/cloche\u0007"_s, u"/\u001b[31mrouge"_s,
                              u"/docs/images"_s, u"/zeta"_s});
         QVERIFY(QFile(server.RootPath() + u"/docs/tab\there.txt"_s).open(QIODevice::WriteOnly));
-        FtpSession session(server.Settings());
+        FtpTransport session(server.Settings());
         SiteReadNotes notes;
         SiteReadOptions options;
         options.notes = &notes;
         QStringList keys;
-        const FtpResult result = ReadWholeSite(session, SiteBase{}, options, keys);
+        const RemoteResult result = ReadWholeSite(session, SiteBase{}, options, keys);
         QVERIFY2(result.Ok(), qPrintable(result.message));
         keys.sort();
         QCOMPARE(keys, QStringList(
@@ -81,9 +83,9 @@ private slots:
         QVERIFY(notes.Text().contains(u"3 dossier(s)"_s));
 
         QByteArray received;
-        const FtpResult download = session.Download(
+        const RemoteResult download = session.Download(
             u"/docs/tab\there.txt"_s, [&](const char*, qsizetype) { return true; }, {});
-        QCOMPARE(download.code, FtpError::kUnusableName);
+        QCOMPARE(download.error, RemoteError::UnusableName);
         QVERIFY2(download.message.contains(u"caractère de contrôle"_s) &&
                      download.message.contains(u"tab\u2409here.txt"_s),
                  qPrintable(download.message));
@@ -100,13 +102,13 @@ private slots:
         QVERIFY2(server.Start(&error), qPrintable(error));
         MakeFolders(server, {u"/boucle"_s});
         QVERIFY(QFile::link(u"."_s, server.RootPath() + u"/boucle/encore"_s));
-        FtpSession session(server.Settings());
+        FtpTransport session(server.Settings());
         SiteReadNotes notes;
         SiteReadOptions options;
         options.notes = &notes;
         options.maxDepth = 20; // the system itself follows a link at most 40 times in a path
         QStringList keys;
-        const FtpResult result = ReadWholeSite(session, SiteBase{}, options, keys);
+        const RemoteResult result = ReadWholeSite(session, SiteBase{}, options, keys);
         QVERIFY2(result.Ok(), qPrintable(result.message));
         QCOMPARE(keys.size(), 21); // the top, /boucle, then /encore down to level 20
         QCOMPARE(notes.tooDeep, 1);
@@ -133,7 +135,7 @@ private slots:
         QCOMPARE(keys, QStringList({u"/Site"_s, u"/Site/lien"_s, u"/Site/lien/sous"_s,
                                     u"/Site/vrai"_s, u"/Site/vrai/sous"_s}));
 
-        FtpConnection connection;
+        RemoteConnection connection;
         connection.SetSettings(server.Settings());
         ListJob list(u"/vrai"_s);
         connection.Start(&list);
@@ -157,13 +159,13 @@ private slots:
         QTemporaryDir data;
         const QString cache = data.filePath(u"site.sit"_s);
 
-        FtpConnection connection;
+        RemoteConnection connection;
         connection.SetSettings(server.Settings());
         SiteReadJob job(SiteBase{}, cache);
         QSignalSpy counts(&job, &SiteReadJob::foldersCounted);
         connection.Start(&job);
         QTRY_VERIFY_WITH_TIMEOUT(job.IsFinished(), 20000);
-        QCOMPARE(job.Result().code, 0);
+        QVERIFY(job.Result().Ok());
         QCOMPARE(FileBytes(cache), "5\r\n/Site\r\n/Site/b\r\n/Site/a\r\n/Site/A\r\n/Site/a/x\r\n");
         QVERIFY(job.CacheError().isEmpty());
         QVERIFY(!counts.isEmpty());
@@ -192,12 +194,12 @@ private slots:
         MakeFolders(server, MediumTree());
         server.GrantFilesToServer();
 
-        FtpResult outcome;
+        RemoteResult outcome;
         const QStringList one = Read(server, 1, &outcome);
-        QCOMPARE(outcome.code, 0);
+        QVERIFY(outcome.Ok());
         QCOMPARE(one.size(), 1 + 4 + 12 + 24);
         QCOMPARE(Read(server, 4, &outcome), one);
-        QCOMPARE(outcome.code, 0);
+        QVERIFY(outcome.Ok());
         for (const QString& key : one)
             QVERIFY2(!key.endsWith(u"/."_s) && !key.endsWith(u"/.."_s), qPrintable(key));
         // Breadth first: every level before the next.
@@ -213,12 +215,12 @@ private slots:
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         MakeFolders(server, kSmallTree + QStringList{u"/b/y"_s});
-        FtpResult outcome;
+        RemoteResult outcome;
         for (int sessions : {1, 4}) {
             QCOMPARE(Read(server, sessions, &outcome),
                      QStringList(
                          {u"/Site"_s, u"/Site/b"_s, u"/Site/a"_s, u"/Site/A"_s, u"/Site/b/y"_s}));
-            QCOMPARE(outcome.code, 0);
+            QVERIFY(outcome.Ok());
         }
     }
 
@@ -229,9 +231,9 @@ private slots:
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         MakeFolders(server, MediumTree());
-        FtpResult outcome;
+        RemoteResult outcome;
         const QStringList four = Read(server, 4, &outcome);
-        QCOMPARE(outcome.code, 0);
+        QVERIFY(outcome.Ok());
         QCOMPARE(four, Read(server, 1));
     }
 
@@ -248,7 +250,7 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("1\r\n/Site\r\n");
         }
-        FtpConnection connection;
+        RemoteConnection connection;
         connection.SetSettings(server.Settings());
         SiteReadJob job(SiteBase{}, cache);
         int seen = 0;
@@ -261,7 +263,7 @@ private slots:
         job.Cancel();
         QTRY_VERIFY_WITH_TIMEOUT(job.IsFinished(), 5000);
         QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
-        QVERIFY(job.Result().code != 0);
+        QVERIFY(!job.Result().Ok());
         QCOMPARE(FileBytes(cache), "1\r\n/Site\r\n");
     }
 };

@@ -9,10 +9,10 @@
 #include "TestFtpServer.h"
 #include "UrlCatcher.h"
 #include "app/AppPaths.h"
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
 #include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/SiteCache.h"
 #include "site/StatSite.h"
@@ -31,6 +31,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <curl/curl.h>
 
 using namespace kestrane;
 using namespace kestrane::testing;
@@ -112,7 +113,7 @@ private:
             qWarning("%s", qPrintable(error));
         site->internet = std::make_unique<InternetSession>();
         site->internet->OpenInternet();
-        FtpTask* login = site->internet->Connect(site->server.Settings(), site->internet.get());
+        RemoteTask* login = site->internet->Connect(site->server.Settings(), site->internet.get());
         if (!QTest::qWaitFor([login] { return login->IsFinished(); }, 10000))
             qWarning("the login did not end");
         site->control = std::make_unique<FtpControl>();

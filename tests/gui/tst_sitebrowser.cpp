@@ -6,10 +6,10 @@
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
 #include "UrlCatcher.h"
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
 #include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
 #include "send/EnvoiFrm.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/FileListModel.h"
@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
+#include <curl/curl.h>
 
 using namespace kestrane;
 using namespace Qt::StringLiterals;
@@ -84,9 +85,9 @@ private slots:
         m_data = UseFreshDataFolder();
         m_internet = std::make_unique<InternetSession>();
         QVERIFY(m_internet->OpenInternet());
-        FtpTask* login = m_internet->Connect(m_server->Settings(), m_internet.get());
+        RemoteTask* login = m_internet->Connect(m_server->Settings(), m_internet.get());
         QTRY_VERIFY_WITH_TIMEOUT(login->IsFinished(), 10000);
-        QCOMPARE(login->Result().code, 0);
+        QVERIFY(login->Result().Ok());
         m_control = std::make_unique<FtpControl>();
         m_control->SetSettings(m_server->Settings());
     }
@@ -217,7 +218,7 @@ private slots:
             QVERIFY(QDir().mkpath(slow.RootPath() + u"/d%1/e"_s.arg(i)));
         InternetSession internet;
         internet.OpenInternet();
-        FtpTask* login = internet.Connect(slow.Settings(), &internet);
+        RemoteTask* login = internet.Connect(slow.Settings(), &internet);
         QTRY_VERIFY_WITH_TIMEOUT(login->IsFinished(), 10000);
         FtpControl control;
         control.SetSettings(slow.Settings());

@@ -24,7 +24,7 @@ private:
         bool closeDisabledWhileRunning = false;
         bool picture = false;
     };
-    Outcome Run(const FtpSettings& settings) {
+    Outcome Run(const RemoteSettings& settings) {
         Outcome outcome;
         TestConnect window(settings);
         auto* close = window.findChild<QPushButton*>(u"Bouton"_s);
@@ -85,7 +85,7 @@ private slots:
             QVERIFY(probe.listen(QHostAddress::LocalHost));
             port = probe.serverPort(); // free again once the probe closes
         }
-        const FtpSettings settings = TestConnect::SettingsFromEditor(
+        const RemoteSettings settings = TestConnect::SettingsFromEditor(
             u"127.0.0.1"_s, m_server.User(), password,
             portText.isEmpty() ? QString::number(port) : portText, true);
         const Outcome outcome = Run(settings);
@@ -128,7 +128,7 @@ private slots:
                  0);
         QCOMPARE(TestConnect::SettingsFromEditor(u"h"_s, u"u"_s, u"p"_s, u"2121x"_s, true).port,
                  2121);
-        const FtpSettings settings =
+        const RemoteSettings settings =
             TestConnect::SettingsFromEditor(u" h "_s, u"u"_s, u"p"_s, u"21"_s, false);
         QCOMPARE(settings.host, u" h "_s); // as typed
         QVERIFY(!settings.passive);

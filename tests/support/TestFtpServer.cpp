@@ -82,8 +82,8 @@ QString TestFtpServer::User() const {
     return m_user;
 }
 
-kestrane::FtpSettings TestFtpServer::Settings() const {
-    kestrane::FtpSettings settings;
+kestrane::RemoteSettings TestFtpServer::Settings() const {
+    kestrane::RemoteSettings settings;
     settings.host = Host();
     settings.port = Port();
     settings.user = User();

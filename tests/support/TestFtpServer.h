@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/FtpSession.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/RemoteSession.h"
 
 #include <QProcess>
 #include <QString>
@@ -48,7 +48,7 @@ public:
     // "ftp://127.0.0.1:PORT/" followed by `path`.
     QString Url(const QString& path = {}) const;
     // What logs in to this server, for the engine and for a connection profile.
-    kestrane::FtpSettings Settings() const;
+    kestrane::RemoteSettings Settings() const;
     kestrane::ConnectionProfile Profile() const;
 
     // Files a test put into the root by hand become the server user's, so that the server may

@@ -1,6 +1,6 @@
 #include "journal/JournalRows.h"
 
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
 #include "text/Formatting.h"
 
 namespace kestrane {

@@ -1,7 +1,7 @@
 #include "send/UploadJob.h"
 
-#include "ftp/FtpErrors.h"
 #include "journal/ActivityLog.h"
+#include "remote/RemoteResult.h"
 #include "send/UploadRules.h"
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
@@ -13,7 +13,7 @@
 namespace kestrane {
 
 UploadJob::UploadJob(UploadRequest request, QObject* parent)
-    : FtpJob(parent), m_request(std::move(request)) {
+    : RemoteJob(parent), m_request(std::move(request)) {
     qRegisterMetaType<kestrane::RunProgress>();
 }
 
@@ -91,8 +91,8 @@ void UploadJob::BeforeFinished() {
     m_outcome.cancelled = IsCancelled();
 }
 
-FtpResult UploadJob::Run(FtpSession& session) {
-    const FtpResult login = session.Connect();
+RemoteResult UploadJob::Run(RemoteSession& session) {
+    const RemoteResult login = session.Connect();
     m_outcome.connected = login.Ok();
     if (!login.Ok()) {
         m_outcome.connectResponse = ConnectionFailureDetail(session.LastResponse(), login.message);
@@ -106,7 +106,7 @@ FtpResult UploadJob::Run(FtpSession& session) {
     return {};
 }
 
-bool UploadJob::SendAll(FtpSession& session) {
+bool UploadJob::SendAll(RemoteSession& session) {
     const ConnectionProfile& profile = m_request.profile;
     const auto tell = [this](Report::Kind kind, int index, FileOutcome outcome = FileOutcome::Sent,
                              qint64 length = 0, const QString& address = {}) {
@@ -121,7 +121,7 @@ bool UploadJob::SendAll(FtpSession& session) {
     // Entries are written a few times a second rather than twice per file; during a long file,
     // its progress reports write them.
     LogBatch log(AccountLabel(profile), profile.destination);
-    const FtpSession::ProgressFn progress = [this, &log](const TransferProgress& step) {
+    const RemoteSession::ProgressFn progress = [this, &log](const TransferProgress& step) {
         log.FlushIfDue();
         Report report;
         report.progress = step;
@@ -149,7 +149,7 @@ bool UploadJob::SendAll(FtpSession& session) {
         // online. A file that vanished or cannot be read fails before anything reaches the
         // server.
         QFile local(localPath);
-        FtpResult result;
+        RemoteResult result;
         if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             QElapsedTimer took;
             took.start();
@@ -158,9 +158,9 @@ bool UploadJob::SendAll(FtpSession& session) {
                 rate.Add(local.size(), took.nsecsElapsed());
             m_outcome.measuredRate = rate.BytesPerSecond();
         } else {
-            result = {FtpError::kLocalFile, 0,
-                      QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2")
-                          .arg(localPath, local.errorString())};
+            result = Failure(RemoteError::LocalFile,
+                             QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2")
+                                 .arg(localPath, local.errorString()));
         }
 
         if (result.Ok()) {

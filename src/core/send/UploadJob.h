@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/RemoteJob.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -49,7 +49,7 @@ struct UploadOutcome {
 // or cancel, records each step in the activity log, and logs out. Each file goes under a hidden
 // temporary name beside its target and reaches its own name only once complete, so a failed or
 // cancelled send never touches the version already on the site.
-class UploadJob : public FtpJob {
+class UploadJob : public RemoteJob {
     Q_OBJECT
 public:
     explicit UploadJob(UploadRequest request, QObject* parent = nullptr);
@@ -66,7 +66,7 @@ signals:
     void progressed(const kestrane::RunProgress& progress);
 
 protected:
-    FtpResult Run(FtpSession& session) override;
+    RemoteResult Run(RemoteSession& session) override;
     void BeforeFinished() override;
 
 private:
@@ -86,7 +86,7 @@ private:
     void ReadReports();
     void OnProgress(const TransferProgress& progress);
     // On the worker: sends the files; false when one failed or a cancel stopped the run.
-    bool SendAll(FtpSession& session);
+    bool SendAll(RemoteSession& session);
 
     const UploadRequest m_request;
     UploadOutcome m_outcome; // the worker writes the run's part, this thread the rest

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJobs.h"
+#include "remote/RemoteJobs.h"
 
 #include <QDateTime>
 #include <QList>

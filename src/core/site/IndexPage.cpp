@@ -1,7 +1,7 @@
 #include "site/IndexPage.h"
 
 #include "app/AppPaths.h"
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
 #include "settings/AtomicFile.h"
 #include "site/FileActions.h"
 #include "text/PathHelpers.h"

@@ -1,7 +1,7 @@
 #include "site/SiteChanges.h"
 
-#include "ftp/FtpErrors.h"
 #include "journal/ActivityLog.h"
+#include "remote/RemoteResult.h"
 #include "text/PathHelpers.h"
 
 namespace kestrane {
@@ -21,7 +21,7 @@ QString Action(const char16_t* text) {
 }
 
 // What the server said of a refusal: its reply, or what went wrong when it said nothing.
-QString ReasonOf(const FtpSession& session, const FtpResult& result) {
+QString ReasonOf(const RemoteSession& session, const RemoteResult& result) {
     const QString reply = session.LastResponse().trimmed();
     if (result.reply >= 400 && !reply.isEmpty())
         return reply.section(QLatin1Char('\n'), -1);
@@ -33,8 +33,8 @@ void WriteCache(const SiteContext& context, const SiteTree& tree, SiteChangeOutc
                    &outcome.cacheError);
 }
 
-FtpResult Refused(const QString& why) {
-    return {FtpError::kCommandRefused, 0, why};
+RemoteResult Refused(const QString& why) {
+    return Failure(RemoteError::Refused, why);
 }
 
 } // namespace
@@ -63,9 +63,9 @@ QString SiteChangeOutcome::Summary(const QString& participle) const {
     return text;
 }
 
-FtpResult AddFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
-                    const QString& path, SiteChangeOutcome& outcome) {
-    const FtpResult result = session.MakeFolder(path);
+RemoteResult AddFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
+                       const QString& path, SiteChangeOutcome& outcome) {
+    const RemoteResult result = session.MakeFolder(path);
     if (!result.Ok())
         return result;
     Journal(context, {Parent(path), Action(SiteAction::kAddFolder), Name(path), {}});
@@ -75,9 +75,9 @@ FtpResult AddFolder(FtpSession& session, const SiteContext& context, SiteTree& t
     return result;
 }
 
-FtpResult DeleteFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
-                       const QString& path, SiteChangeOutcome& outcome) {
-    const FtpResult result = session.RemoveFolder(path);
+RemoteResult DeleteFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
+                          const QString& path, SiteChangeOutcome& outcome) {
+    const RemoteResult result = session.RemoveFolder(path);
     if (!result.Ok())
         return result;
     Journal(context, {Parent(path), Action(SiteAction::kDeleteFolder), Name(path), {}});
@@ -86,14 +86,14 @@ FtpResult DeleteFolder(FtpSession& session, const SiteContext& context, SiteTree
     return result;
 }
 
-FtpResult RenameFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
-                       const QString& from, const QString& to, SiteChangeOutcome& outcome) {
+RemoteResult RenameFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
+                          const QString& from, const QString& to, SiteChangeOutcome& outcome) {
     if (tree.Find(context.base.KeyOf(to)) >= 0)
         return Refused(QStringLiteral("Un dossier « %1 » existe déjà.").arg(ShownFolder(to)));
     if (SiteTree::IsWithin(to, from))
         return Refused(
             QStringLiteral("Un dossier ne peut pas aller dans un de ses sous-dossiers."));
-    const FtpResult result = session.Rename(from, to);
+    const RemoteResult result = session.Rename(from, to);
     if (!result.Ok())
         return result;
     if (Parent(from) == Parent(to))
@@ -112,7 +112,7 @@ FtpResult RenameFolder(FtpSession& session, const SiteContext& context, SiteTree
     return result;
 }
 
-SiteChangeOutcome DeleteFiles(FtpSession& session, const SiteContext& context,
+SiteChangeOutcome DeleteFiles(RemoteSession& session, const SiteContext& context,
                               const QString& folder, const QStringList& names) {
     SiteChangeOutcome outcome;
     for (const QString& name : names) {
@@ -120,7 +120,7 @@ SiteChangeOutcome DeleteFiles(FtpSession& session, const SiteContext& context,
             outcome.stopped = true;
             break;
         }
-        const FtpResult result = session.DeleteFile(folder + QLatin1Char('/') + name);
+        const RemoteResult result = session.DeleteFile(folder + QLatin1Char('/') + name);
         if (result.Ok()) {
             ++outcome.done;
             Journal(context, {folder, Action(SiteAction::kDeleteFile), name, {}});
@@ -131,14 +131,14 @@ SiteChangeOutcome DeleteFiles(FtpSession& session, const SiteContext& context,
     return outcome;
 }
 
-FtpResult RenameFile(FtpSession& session, const SiteContext& context, const QString& folder,
-                     const QString& from, const QString& to) {
+RemoteResult RenameFile(RemoteSession& session, const SiteContext& context, const QString& folder,
+                        const QString& from, const QString& to) {
     // Most servers rename over a file of the new name without a word: that file would be lost.
     qint64 size = -1;
     QDateTime modified;
     if (session.FileInfo(folder + QLatin1Char('/') + to, size, modified).Ok())
         return Refused(QStringLiteral("Un fichier « %1 » existe déjà.").arg(to));
-    const FtpResult result =
+    const RemoteResult result =
         session.Rename(folder + QLatin1Char('/') + from, folder + QLatin1Char('/') + to);
     if (result.Ok())
         Journal(context,
@@ -146,8 +146,9 @@ FtpResult RenameFile(FtpSession& session, const SiteContext& context, const QStr
     return result;
 }
 
-SiteChangeOutcome MoveFiles(FtpSession& session, const SiteContext& context, const QString& folder,
-                            const QString& destination, const QStringList& names,
+SiteChangeOutcome MoveFiles(RemoteSession& session, const SiteContext& context,
+                            const QString& folder, const QString& destination,
+                            const QStringList& names,
                             const std::function<void(const QString&, const QString&)>& moving) {
     SiteChangeOutcome outcome;
     for (const QString& name : names) {
@@ -159,7 +160,7 @@ SiteChangeOutcome MoveFiles(FtpSession& session, const SiteContext& context, con
         const QString target = destination + QLatin1Char('/') + name;
         if (moving)
             moving(source, target);
-        const FtpResult result = session.MoveFile(source, target);
+        const RemoteResult result = session.MoveFile(source, target);
         if (result.Ok()) {
             ++outcome.done;
             Journal(context,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 #include "site/SiteCache.h"
 #include "site/SiteTree.h"
 
@@ -66,36 +66,36 @@ QString ShownFolder(const QString& path);
 
 // Folders. `tree` is the tree shown, updated and written to the cache file once the server
 // said yes.
-FtpResult AddFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
-                    const QString& path, SiteChangeOutcome& outcome);
-FtpResult DeleteFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
+RemoteResult AddFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
                        const QString& path, SiteChangeOutcome& outcome);
+RemoteResult DeleteFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
+                          const QString& path, SiteChangeOutcome& outcome);
 // A rename in its parent, or a move to another parent (the journal says which). Refused
 // without a word to the server when a folder of the new name is in the tree: most servers would
 // put the folder in its place, and its files with it.
-FtpResult RenameFolder(FtpSession& session, const SiteContext& context, SiteTree& tree,
-                       const QString& from, const QString& to, SiteChangeOutcome& outcome);
+RemoteResult RenameFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,
+                          const QString& from, const QString& to, SiteChangeOutcome& outcome);
 
 // Files of one folder. Each file stands on its own: a refusal does not stop the others.
-SiteChangeOutcome DeleteFiles(FtpSession& session, const SiteContext& context,
+SiteChangeOutcome DeleteFiles(RemoteSession& session, const SiteContext& context,
                               const QString& folder, const QStringList& names);
 // Refused when a file of the new name is there: most servers would rename over it.
-FtpResult RenameFile(FtpSession& session, const SiteContext& context, const QString& folder,
-                     const QString& from, const QString& to);
+RemoteResult RenameFile(RemoteSession& session, const SiteContext& context, const QString& folder,
+                        const QString& from, const QString& to);
 // A file already at the destination under the same name is replaced only once the moved one is
 // in place (the caller asked the user first).
 SiteChangeOutcome
-MoveFiles(FtpSession& session, const SiteContext& context, const QString& folder,
+MoveFiles(RemoteSession& session, const SiteContext& context, const QString& folder,
           const QString& destination, const QStringList& names,
           const std::function<void(const QString& from, const QString& to)>& moving = {});
 
 // A browser change as a job: the tree it starts from goes in, the updated one comes out.
-class SiteChangeJob : public FtpJob {
+class SiteChangeJob : public RemoteJob {
     Q_OBJECT
 public:
-    using Work = std::function<FtpResult(FtpSession&, SiteTree&, SiteChangeOutcome&)>;
+    using Work = std::function<RemoteResult(RemoteSession&, SiteTree&, SiteChangeOutcome&)>;
     SiteChangeJob(SiteTree tree, Work work, QObject* parent = nullptr)
-        : FtpJob(parent), m_tree(std::move(tree)), m_work(std::move(work)) {}
+        : RemoteJob(parent), m_tree(std::move(tree)), m_work(std::move(work)) {}
     ~SiteChangeJob() override { Stop(); }
 
     // Once finished.
@@ -103,7 +103,7 @@ public:
     const SiteChangeOutcome& Outcome() const { return m_outcome; }
 
 protected:
-    FtpResult Run(FtpSession& session) override { return m_work(session, m_tree, m_outcome); }
+    RemoteResult Run(RemoteSession& session) override { return m_work(session, m_tree, m_outcome); }
 
 private:
     SiteTree m_tree;

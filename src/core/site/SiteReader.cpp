@@ -1,7 +1,8 @@
 #include "site/SiteReader.h"
 
-#include "ftp/FolderLinks.h"
-#include "ftp/RemoteNames.h"
+#include "remote/FolderLinks.h"
+#include "remote/RemoteNames.h"
+#include "remote/RemoteSessionFactory.h"
 
 #include <QElapsedTimer>
 #include <atomic>
@@ -53,11 +54,11 @@ enum class Listed { Done, SessionLost, Cancelled };
 
 // Lists one folder for the tree. A refusal of that folder alone counts as listed (no
 // subfolder); a session that dropped does not.
-Listed ListOne(FtpSession& session, const QString& path, QStringList& names, int& unusable,
-               const SiteReadOptions& options, FtpResult* failure = nullptr) {
+Listed ListOne(RemoteSession& session, const QString& path, QStringList& names, int& unusable,
+               const SiteReadOptions& options, RemoteResult* failure = nullptr) {
     RemoteEntries entries;
-    const FtpResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
-                                          FtpSession::EmptyListing::Accept);
+    const RemoteResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
+                                             RemoteSession::EmptyListing::Accept);
     if (session.CancelRequested())
         return Listed::Cancelled;
     if (!result.Ok()) {
@@ -76,14 +77,14 @@ Listed ListOne(FtpSession& session, const QString& path, QStringList& names, int
     return Listed::Done;
 }
 
-FtpResult CancelledResult() {
-    return {CURLE_ABORTED_BY_CALLBACK, 0, QStringLiteral("Opération annulée.")};
+RemoteResult CancelledResult() {
+    return Failure(RemoteError::Cancelled);
 }
 
 // The sessions beyond the first, each with the thread that lists on it during a level.
 class ExtraSessions {
 public:
-    ExtraSessions(const FtpSettings& settings, const CancelToken& token, int count)
+    ExtraSessions(const RemoteSettings& settings, const CancelToken& token, int count)
         : m_settings(settings), m_token(token), m_sessions(size_t(std::max(0, count))),
           m_lost(size_t(std::max(0, count)), 0) {}
 
@@ -91,26 +92,26 @@ public:
     bool Usable(int i) const { return !m_lost[size_t(i)]; }
     void Lose(int i) { m_lost[size_t(i)] = 1; }
     // Made on first use, on the thread that uses it: its login happens there.
-    FtpSession& At(int i) {
+    RemoteSession& At(int i) {
         auto& session = m_sessions[size_t(i)];
         if (!session) {
-            session = std::make_unique<FtpSession>(m_settings);
+            session = MakeRemoteSession(m_settings);
             session->UseCancelToken(m_token);
         }
         return *session;
     }
 
 private:
-    FtpSettings m_settings;
+    RemoteSettings m_settings;
     CancelToken m_token;
-    std::vector<std::unique_ptr<FtpSession>> m_sessions;
+    std::vector<std::unique_ptr<RemoteSession>> m_sessions;
     std::vector<char> m_lost; // one per session, each written by its own thread
 };
 
 } // namespace
 
-FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteReadOptions& options,
-                        QStringList& keys) {
+RemoteResult ReadWholeSite(RemoteSession& session, const SiteBase& base,
+                           const SiteReadOptions& options, QStringList& keys) {
     keys = {base.TopKey()};
     const CancelToken token = session.CurrentCancelToken();
     ExtraSessions extras(session.Settings(), token, std::max(1, options.sessions) - 1);
@@ -133,7 +134,7 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
         std::atomic<int> next{0};
         // Each session takes the next folder not yet taken; a session that drops stops, and
         // what it held is listed afterwards.
-        const auto work = [&](FtpSession& on) -> bool {
+        const auto work = [&](RemoteSession& on) -> bool {
             for (int i = next.fetch_add(1); i < size; i = next.fetch_add(1)) {
                 const Listed listed =
                     ListOne(on, level[i], names[size_t(i)], unusable[size_t(i)], options);
@@ -162,7 +163,7 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
         for (int i = 0; i < size; ++i) {
             if (done[size_t(i)])
                 continue;
-            FtpResult failure;
+            RemoteResult failure;
             unusable[size_t(i)] = 0;
             const Listed listed = ListOne(session, level[i], names[size_t(i)], unusable[size_t(i)],
                                           options, &failure);
@@ -188,10 +189,10 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
                 deeper.append(path);
                 keys.append(base.KeyOf(path));
                 if (keys.size() > kMaxSiteFolders) {
-                    return {FtpError::kTooManyFolders, 0,
-                            QStringLiteral("Le site compte plus de %1 dossiers : sa lecture est "
-                                           "arrêtée.")
-                                .arg(kMaxSiteFolders)};
+                    return Failure(RemoteError::TooManyFolders,
+                                   QStringLiteral("Le site compte plus de %1 dossiers : sa "
+                                                  "lecture est arrêtée.")
+                                       .arg(kMaxSiteFolders));
                 }
             }
         }
@@ -201,9 +202,9 @@ FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteRea
 }
 
 SiteReadJob::SiteReadJob(SiteBase base, QString cachePath, QObject* parent)
-    : FtpJob(parent), m_base(std::move(base)), m_cachePath(std::move(cachePath)) {}
+    : RemoteJob(parent), m_base(std::move(base)), m_cachePath(std::move(cachePath)) {}
 
-FtpResult SiteReadJob::Run(FtpSession& session) {
+RemoteResult SiteReadJob::Run(RemoteSession& session) {
     // The count goes to the window at most ten times a second, and once at the end.
     std::mutex lock;
     QElapsedTimer shown;
@@ -218,7 +219,7 @@ FtpResult SiteReadJob::Run(FtpSession& session) {
     };
     options.notes = &m_notes;
     QStringList keys;
-    const FtpResult result = ReadWholeSite(session, m_base, options, keys);
+    const RemoteResult result = ReadWholeSite(session, m_base, options, keys);
     if (!result.Ok())
         return result;
     if (Token().IsCancelled())

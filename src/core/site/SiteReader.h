@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 #include "site/SiteCache.h"
 #include "site/SiteTree.h"
 
@@ -8,11 +8,6 @@
 #include <functional>
 
 namespace kestrane {
-
-// Error number of our own: a tree beyond `kMaxSiteFolders`.
-namespace FtpError {
-inline constexpr int kTooManyFolders = 1007;
-} // namespace FtpError
 
 // The names of the subfolders of a listing, in the server's order: "." and "..", links and
 // names the program cannot use (a "/", or a control character: a command would break on CR,
@@ -54,13 +49,13 @@ struct SiteReadOptions {
 // level's results are put together in listing order, so the outcome is exactly that of a
 // one-by-one read. A folder the server refuses to list has no subfolder; a session lost for
 // good, a cancel or a tree beyond `kMaxSiteFolders` fails the read.
-FtpResult ReadWholeSite(FtpSession& session, const SiteBase& base, const SiteReadOptions& options,
-                        QStringList& keys);
+RemoteResult ReadWholeSite(RemoteSession& session, const SiteBase& base,
+                           const SiteReadOptions& options, QStringList& keys);
 
 // The full read as a job on a connection: reads the tree, writes the cache file from it in
 // reading order (not after a cancel or a failure: the file then stays as it was), and
 // rebuilds it into the hierarchy the windows show.
-class SiteReadJob : public FtpJob {
+class SiteReadJob : public RemoteJob {
     Q_OBJECT
 public:
     SiteReadJob(SiteBase base, QString cachePath, QObject* parent = nullptr);
@@ -77,7 +72,7 @@ signals:
     void foldersCounted(int folders);
 
 protected:
-    FtpResult Run(FtpSession& session) override;
+    RemoteResult Run(RemoteSession& session) override;
 
 private:
     const SiteBase m_base;

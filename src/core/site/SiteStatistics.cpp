@@ -8,12 +8,12 @@
 namespace kestrane {
 
 SiteStatsJob::SiteStatsJob(Start start, QObject* parent)
-    : FtpJob(parent), m_start(std::move(start)) {
+    : RemoteJob(parent), m_start(std::move(start)) {
     qRegisterMetaType<kestrane::SiteCounts>();
 }
 
-FtpResult SiteStatsJob::Run(FtpSession& session) {
-    const FtpResult login = session.Connect();
+RemoteResult SiteStatsJob::Run(RemoteSession& session) {
+    const RemoteResult login = session.Connect();
     if (!login.Ok())
         return login;
     m_connected = true;
@@ -52,7 +52,7 @@ FtpResult SiteStatsJob::Run(FtpSession& session) {
         }
     };
     QStringList keys;
-    const FtpResult result = ReadWholeSite(session, base, options, keys);
+    const RemoteResult result = ReadWholeSite(session, base, options, keys);
     {
         std::lock_guard<std::mutex> locker(lock);
         m_counts = counts;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 #include "site/SiteCache.h"
 #include "site/SiteTree.h"
 
@@ -17,7 +17,7 @@ struct SiteCounts {
 // read of the site does, counting folders, files and their bytes and keeping the folders for a
 // tree. The start folder is given, or taken after logging in: the account's home folder
 // followed by the subdomain.
-class SiteStatsJob : public FtpJob {
+class SiteStatsJob : public RemoteJob {
     Q_OBJECT
 public:
     struct Start {
@@ -41,7 +41,7 @@ signals:
     void counted(const kestrane::SiteCounts& counts);
 
 protected:
-    FtpResult Run(FtpSession& session) override;
+    RemoteResult Run(RemoteSession& session) override;
 
 private:
     const Start m_start;

@@ -2,7 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/Version.h"
-#include "ftp/FtpErrors.h"
+#include "remote/RemoteResult.h"
 #include "settings/AtomicFile.h"
 #include "settings/Settings.h"
 #include "text/LineReader.h"
@@ -50,7 +50,7 @@ QString FetchErrorText(CURLcode code, long httpStatus) {
     case CURLE_WRITE_ERROR:
         return QStringLiteral("Le fichier reçu est trop grand.");
     default:
-        return FrenchErrorText(code);
+        return CurlFailure(code).message;
     }
 }
 

@@ -1,7 +1,7 @@
 #include "profiles/Parametrage.h"
 
-#include "ftp/RemoteNames.h"
 #include "profiles/TestConnect.h"
+#include "remote/RemoteNames.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "site/FileActions.h"

@@ -1,7 +1,7 @@
 #include "profiles/TestConnect.h"
 
-#include "ftp/InternetSession.h"
-#include "ftp/RemoteNames.h"
+#include "remote/InternetSession.h"
+#include "remote/RemoteNames.h"
 #include "settings/Settings.h"
 #include "ui/Icons.h"
 
@@ -15,7 +15,7 @@
 
 namespace kestrane {
 
-TestConnect::TestConnect(const FtpSettings& settings, QWidget* parent)
+TestConnect::TestConnect(const RemoteSettings& settings, QWidget* parent)
     : QDialog(parent), m_settings(settings), m_session(new InternetSession(this)) {
     setObjectName(QStringLiteral("TestConnect"));
     setWindowTitle(QStringLiteral("Test de Connexion"));
@@ -42,10 +42,10 @@ TestConnect::TestConnect(const FtpSettings& settings, QWidget* parent)
 
 TestConnect::~TestConnect() = default; // the job goes first: cancelled and waited for
 
-FtpSettings TestConnect::SettingsFromEditor(const QString& server, const QString& login,
-                                            const QString& password, const QString& port,
-                                            bool passive) {
-    FtpSettings settings;
+RemoteSettings TestConnect::SettingsFromEditor(const QString& server, const QString& login,
+                                               const QString& password, const QString& port,
+                                               bool passive) {
+    RemoteSettings settings;
     settings.host = server;
     settings.user = login;
     settings.password = password;
@@ -90,13 +90,13 @@ void TestConnect::RunTest() {
     Append(QStringLiteral("\nConnexion au site '") + m_settings.host + QStringLiteral("' ...\n"));
     // The attempt logs in and out in one job, on the window's own session.
     m_session->SetSettings(m_settings);
-    m_job.reset(new FtpTask([](FtpSession& session, const auto&) {
-        const FtpResult login = session.Connect();
+    m_job.reset(new RemoteTask([](RemoteSession& session, const auto&) {
+        const RemoteResult login = session.Connect();
         if (login.Ok())
             session.Disconnect();
         return login;
     }));
-    connect(m_job.get(), &FtpJob::finished, this, [this](const FtpResult& result) {
+    connect(m_job.get(), &RemoteJob::finished, this, [this](const RemoteResult& result) {
         m_job.release()->deleteLater();
         m_session->CloseInternet();
         if (m_closeWhenDone) { // the user closed the window during the attempt

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
-#include "ftp/InternetSession.h"
+#include "remote/InternetSession.h"
+#include "remote/RemoteJob.h"
 
 #include <QDialog>
 #include <memory>
@@ -18,13 +18,13 @@ namespace kestrane {
 class TestConnect : public QDialog {
     Q_OBJECT
 public:
-    explicit TestConnect(const FtpSettings& settings, QWidget* parent = nullptr);
+    explicit TestConnect(const RemoteSettings& settings, QWidget* parent = nullptr);
     ~TestConnect() override;
 
     // The settings the editor's fields give: the server as typed, the port read leniently.
-    static FtpSettings SettingsFromEditor(const QString& server, const QString& login,
-                                          const QString& password, const QString& port,
-                                          bool passive);
+    static RemoteSettings SettingsFromEditor(const QString& server, const QString& login,
+                                             const QString& password, const QString& port,
+                                             bool passive);
 
     bool Running() const { return m_running; }
     bool Succeeded() const { return m_succeeded; }
@@ -41,7 +41,7 @@ private:
     void StopAndClose();
     void Append(const QString& text);
 
-    FtpSettings m_settings;
+    RemoteSettings m_settings;
     bool m_started = false;
     bool m_running = false;
     bool m_succeeded = false;
@@ -50,7 +50,7 @@ private:
     QPushButton* m_close = nullptr;
     QLabel* m_picture = nullptr;
     InternetSession* m_session = nullptr;
-    std::unique_ptr<FtpTask> m_job; // declared last: destroyed first, while the session lives
+    std::unique_ptr<RemoteTask> m_job; // declared last: destroyed first, while the session lives
 };
 
 } // namespace kestrane

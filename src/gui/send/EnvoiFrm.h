@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
 #include "send/UploadJob.h"
 #include "settings/Options.h"
 #include "ui/ProgressBar.h"

@@ -1,8 +1,8 @@
 // The main window's way to the site: browsing it (which also chooses the destination folder)
 // and choosing the destination from the memorised folder tree.
-#include "ftp/FtpErrors.h"
-#include "ftp/InternetSession.h"
 #include "profiles/ProfileStore.h"
+#include "remote/InternetSession.h"
+#include "remote/RemoteResult.h"
 #include "send/EnvoiFrm.h"
 #include "settings/CompactPath.h"
 #include "site/ChangeDossierFrm.h"
@@ -46,8 +46,8 @@ void EnvoiFrm::BrowseSite(bool quick) {
     }
     SetStatus(QStringLiteral("Connection au site ..."));
     const ConnectionProfile profile = CurrentProfile();
-    FtpTask* login = m_internet->Connect(SettingsOf(profile), this);
-    connect(login, &FtpJob::finished, this, [this, login, profile] {
+    RemoteTask* login = m_internet->Connect(SettingsOf(profile), this);
+    connect(login, &RemoteJob::finished, this, [this, login, profile] {
         login->deleteLater();
         if (login->IsCancelled())
             return; // the window is closing
@@ -85,9 +85,10 @@ void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
         ShowCompactPath(m_ui->Txt1, CurrentProfile().destination, true);
     }
     // The browser's sessions log out; nothing waits for them.
-    for (FtpJob* logout : {static_cast<FtpJob*>(DisConnectFTP(m_xFtp, &m_xFtp)),
-                           static_cast<FtpJob*>(m_internet->CloseConnection(m_internet.get()))})
-        connect(logout, &FtpJob::finished, logout, &QObject::deleteLater);
+    for (RemoteJob* logout :
+         {static_cast<RemoteJob*>(DisConnectFTP(m_xFtp, &m_xFtp)),
+          static_cast<RemoteJob*>(m_internet->CloseConnection(m_internet.get()))})
+        connect(logout, &RemoteJob::finished, logout, &QObject::deleteLater);
 }
 
 void EnvoiFrm::ChooseDestination() {

@@ -1,6 +1,6 @@
 // The send list of the main window: adding, completing, removing and ordering its files.
-#include "ftp/RemoteNames.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/RemoteNames.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"

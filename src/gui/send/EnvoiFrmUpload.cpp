@@ -1,9 +1,9 @@
 // The upload run from the main window: it starts the run's job and shows what the job reports
 // (status texts, progress, rows sent or failed), then the public addresses afterwards.
 #include "app/AppPaths.h"
-#include "ftp/InternetSession.h"
 #include "journal/JournalFrm.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/InternetSession.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
@@ -80,7 +80,7 @@ void EnvoiFrm::SendFiles() {
         }
     });
     connect(job, &UploadJob::progressed, this, &EnvoiFrm::ShowProgress);
-    connect(job, &FtpJob::finished, this, &EnvoiFrm::RunEnded);
+    connect(job, &RemoteJob::finished, this, &EnvoiFrm::RunEnded);
     m_xFtp.SetSettings(SettingsOf(request.profile));
     m_xFtp.Start(job);
 }

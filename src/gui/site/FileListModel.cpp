@@ -1,6 +1,6 @@
 #include "site/FileListModel.h"
 
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
 #include "text/Formatting.h"
 #include "ui/Icons.h"
 

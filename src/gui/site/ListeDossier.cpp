@@ -1,7 +1,7 @@
 #include "site/ListeDossier.h"
 
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
 #include "site/FileListModel.h"
@@ -262,8 +262,8 @@ void ListeDossier::Open() {
     auto home = std::make_shared<QString>();
     const QString destination = m_context.destination;
     const QString subdomain = m_base.subdomain;
-    FtpTask* start = m_internet.LaunchTask(
-        [home, destination, subdomain](FtpSession& session, const FtpSession::ProgressFn&) {
+    RemoteTask* start = m_internet.LaunchTask(
+        [home, destination, subdomain](RemoteSession& session, const RemoteSession::ProgressFn&) {
             if (session.ChangeFolder(QStringLiteral("/")).Ok())
                 *home = session.CurrentFolder() == QLatin1String("/") ? QString()
                                                                       : session.CurrentFolder();
@@ -272,10 +272,10 @@ void ListeDossier::Open() {
                     subdomain.isEmpty() ? *home : *home + QLatin1Char('/') + subdomain;
                 session.ChangeFolder(base + destination);
             }
-            return FtpResult{};
+            return RemoteResult{};
         },
         this);
-    connect(start, &FtpJob::finished, this, [this, start, home] {
+    connect(start, &RemoteJob::finished, this, [this, start, home] {
         start->deleteLater();
         m_base.homePath = StripTrailing(*home, QLatin1Char('/'));
         m_dossier = StripTrailing(m_internet.CurrentFtpDir(), QLatin1Char('/'));
@@ -320,7 +320,7 @@ void ListeDossier::StartFullRead() {
     SiteReadJob* job = m_readJob;
     connect(job, &SiteReadJob::foldersCounted, this,
             [this](int folders) { m_ui->NbDirLbl->setText(FolderCountText(folders)); });
-    connect(job, &FtpJob::finished, this, [this, job](const FtpResult& result) {
+    connect(job, &RemoteJob::finished, this, [this, job](const RemoteResult& result) {
         job->deleteLater();
         if (job->IsCancelled())
             return; // the window is closing
@@ -435,7 +435,7 @@ void ListeDossier::FillFileList() {
         // Left to finish, its result unread: stopping it would cost the connection, and the
         // next listing a new login.
         m_listJob->disconnect(this);
-        connect(m_listJob, &FtpJob::finished, m_listJob, &QObject::deleteLater);
+        connect(m_listJob, &RemoteJob::finished, m_listJob, &QObject::deleteLater);
     }
     m_fileModel->SetRows({});
     m_ui->NbFichLbl->clear();
@@ -443,7 +443,7 @@ void ListeDossier::FillFileList() {
     const QString folder = m_dossier;
     m_listJob = m_control.FolderContents(folder.isEmpty() ? QStringLiteral("/") : folder, this);
     ListJob* job = m_listJob;
-    connect(job, &FtpJob::finished, this, [this, job, folder] { ListFinished(job, folder); });
+    connect(job, &RemoteJob::finished, this, [this, job, folder] { ListFinished(job, folder); });
 }
 
 void ListeDossier::ListFinished(ListJob* job, const QString& folder) {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/FtpJobs.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/RemoteJobs.h"
 #include "site/SiteCache.h"
 #include "site/SiteChanges.h"
 
@@ -28,9 +28,9 @@ namespace kestrane {
 class FileListModel;
 struct IndexPageInput;
 class FtpControl;
-class FtpJob;
-class FtpSession;
-struct FtpResult;
+class RemoteJob;
+class RemoteSession;
+struct RemoteResult;
 class InternetSession;
 class ListJob;
 class SiteReadJob;
@@ -129,7 +129,7 @@ private:
     // A change on the control connection, from the tree shown; `done` runs once it ended unless
     // the window is closing (the job has recorded what the server did either way).
     void RunChange(SiteChangeJob::Work work,
-                   std::function<void(SiteChangeJob& job, const FtpResult& result)> done);
+                   std::function<void(SiteChangeJob& job, const RemoteResult& result)> done);
     // A folder change: the tree it gives is shown and `done` runs when it succeeded; the
     // refusal with the server's reason is shown when it failed.
     void RunFolderChange(SiteChangeJob::Work work, const QString& refusal, const QString& title,

@@ -1,10 +1,10 @@
 // The site browser's file commands: delete, rename, move, copy the public addresses, download,
 // view, edit, define the folder as the subdomain, publish an index page, and the statistics.
-#include "ftp/FtpControl.h"
-#include "ftp/InternetSession.h"
-#include "ftp/RemoteNames.h"
 #include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
+#include "remote/InternetSession.h"
+#include "remote/RemoteNames.h"
 #include "settings/Settings.h"
 #include "settings/Shell.h"
 #include "site/ChangeDossierFrm.h"
@@ -99,12 +99,12 @@ void ListeDossier::DeleteFiles() {
         return;
     ShowStatus(kDeleteTitle + QStringLiteral(" ..."));
     RunChange(
-        [context = ChangeContext(), folder = m_dossier, names](FtpSession& session, SiteTree&,
+        [context = ChangeContext(), folder = m_dossier, names](RemoteSession& session, SiteTree&,
                                                                SiteChangeOutcome& outcome) {
             outcome = kestrane::DeleteFiles(session, context, folder, names);
-            return FtpResult{};
+            return RemoteResult{};
         },
-        [this](SiteChangeJob& job, const FtpResult&) {
+        [this](SiteChangeJob& job, const RemoteResult&) {
             FillFileList();
             TellRefusals(job.Outcome(), QStringLiteral("supprimé"), kDeleteTitle);
         });
@@ -135,10 +135,10 @@ void ListeDossier::RenameFile() {
     ShowStatus(QStringLiteral("Modification du nom du fichier ..."));
     RunChange(
         [context = ChangeContext(), folder = m_dossier, name,
-         newName](FtpSession& session, SiteTree&, SiteChangeOutcome&) {
+         newName](RemoteSession& session, SiteTree&, SiteChangeOutcome&) {
             return kestrane::RenameFile(session, context, folder, name, newName);
         },
-        [this](SiteChangeJob&, const FtpResult& result) {
+        [this](SiteChangeJob&, const RemoteResult& result) {
             if (!result.Ok())
                 CenteredMessageBox(this, kCannotRename + QStringLiteral("\n\n") + result.message,
                                    MsgStyle::kInformation, kRenameTitle);
@@ -172,7 +172,7 @@ void ListeDossier::MoveFiles() {
     ListJob* look =
         m_control.FolderContents(destination.isEmpty() ? QStringLiteral("/") : destination, this);
     const QString folder = m_dossier;
-    connect(look, &FtpJob::finished, this, [this, look, folder, destination, names] {
+    connect(look, &RemoteJob::finished, this, [this, look, folder, destination, names] {
         look->deleteLater();
         if (look->IsCancelled())
             return;
@@ -211,7 +211,7 @@ void ListeDossier::MoveFiles() {
         }
         RunChange(
             [this, context = ChangeContext(), folder, destination,
-             moving](FtpSession& session, SiteTree&, SiteChangeOutcome& outcome) {
+             moving](RemoteSession& session, SiteTree&, SiteChangeOutcome& outcome) {
                 outcome = kestrane::MoveFiles(
                     session, context, folder, destination, moving,
                     [this](const QString& source, const QString& target) {
@@ -224,9 +224,9 @@ void ListeDossier::MoveFiles() {
                             },
                             Qt::QueuedConnection);
                     });
-                return FtpResult{};
+                return RemoteResult{};
             },
-            [this](SiteChangeJob& job, const FtpResult&) {
+            [this](SiteChangeJob& job, const RemoteResult&) {
                 FillFileList();
                 TellRefusals(job.Outcome(), QStringLiteral("déplacé"), kMoveTitle);
             });

@@ -1,8 +1,8 @@
 // The site browser's folder commands: add, delete, rename and move a folder on the server,
 // then keep the tree, the cache file and the activity log in step.
-#include "ftp/FtpControl.h"
-#include "ftp/RemoteNames.h"
 #include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
+#include "remote/RemoteNames.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/ListeDossier.h"
 #include "site/SiteTreeModel.h"
@@ -54,13 +54,13 @@ SiteContext ListeDossier::ChangeContext() const {
 }
 
 void ListeDossier::RunChange(SiteChangeJob::Work work,
-                             std::function<void(SiteChangeJob&, const FtpResult&)> done) {
+                             std::function<void(SiteChangeJob&, const RemoteResult&)> done) {
     m_changing = true;
     setCursor(Qt::WaitCursor);
     auto* job = new SiteChangeJob(m_treeModel->Tree(), std::move(work));
     m_control.Launch(job, this);
-    connect(job, &FtpJob::finished, this,
-            [this, job, done = std::move(done)](const FtpResult& result) {
+    connect(job, &RemoteJob::finished, this,
+            [this, job, done = std::move(done)](const RemoteResult& result) {
                 job->deleteLater();
                 m_changing = false;
                 unsetCursor();
@@ -73,7 +73,7 @@ void ListeDossier::RunChange(SiteChangeJob::Work work,
 void ListeDossier::RunFolderChange(SiteChangeJob::Work work, const QString& refusal,
                                    const QString& title, std::function<void()> done) {
     RunChange(std::move(work), [this, refusal, title, done = std::move(done)](
-                                   SiteChangeJob& job, const FtpResult& result) {
+                                   SiteChangeJob& job, const RemoteResult& result) {
         if (!result.Ok()) {
             CenteredMessageBox(this, refusal + QStringLiteral("\n\n") + result.message,
                                MsgStyle::kInformation, title);
@@ -130,7 +130,7 @@ void ListeDossier::AddFolder() {
     ShowStatus(QStringLiteral("Ajout du dossier ..."));
     const QString path = m_dossier + QLatin1Char('/') + name;
     RunFolderChange(
-        [context = ChangeContext(), path](FtpSession& session, SiteTree& tree,
+        [context = ChangeContext(), path](RemoteSession& session, SiteTree& tree,
                                           SiteChangeOutcome& outcome) {
             return kestrane::AddFolder(session, context, tree, path, outcome);
         },
@@ -158,7 +158,7 @@ void ListeDossier::DeleteFolder() {
     ShowStatus(QStringLiteral("Suppression du dossier ..."));
     const int next = std::max(0, node - 1);
     RunFolderChange(
-        [context = ChangeContext(), path](FtpSession& session, SiteTree& tree,
+        [context = ChangeContext(), path](RemoteSession& session, SiteTree& tree,
                                           SiteChangeOutcome& outcome) {
             return kestrane::DeleteFolder(session, context, tree, path, outcome);
         },
@@ -191,7 +191,7 @@ void ListeDossier::RenameFolder() {
     }
     ShowStatus(QStringLiteral("Modification du nom du dossier ..."));
     RunFolderChange(
-        [context = ChangeContext(), oldPath, newPath](FtpSession& session, SiteTree& tree,
+        [context = ChangeContext(), oldPath, newPath](RemoteSession& session, SiteTree& tree,
                                                       SiteChangeOutcome& outcome) {
             return kestrane::RenameFolder(session, context, tree, oldPath, newPath, outcome);
         },
@@ -229,7 +229,7 @@ void ListeDossier::MoveFolder() {
     const QString to = destination + QLatin1Char('/') + name;
     ShowStatus(QStringLiteral("Déplacement du dossier ..."));
     RunFolderChange(
-        [context = ChangeContext(), from, to](FtpSession& session, SiteTree& tree,
+        [context = ChangeContext(), from, to](RemoteSession& session, SiteTree& tree,
                                               SiteChangeOutcome& outcome) {
             return kestrane::RenameFolder(session, context, tree, from, to, outcome);
         },

@@ -1,6 +1,6 @@
 #include "site/SiteTreeModel.h"
 
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
 #include "site/FileRows.h"
 #include "ui/Icons.h"
 

@@ -1,6 +1,6 @@
 #include "site/StatSite.h"
 
-#include "ftp/FtpConnection.h"
+#include "remote/RemoteConnection.h"
 #include "site/SiteStatistics.h"
 #include "site/SiteTreeModel.h"
 #include "text/Formatting.h"
@@ -17,7 +17,7 @@ StatSite::StatSite(Opening opening, QWidget* parent)
     m_ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(size());
-    m_connection = new FtpConnection(this);
+    m_connection = new RemoteConnection(this);
     m_connection->SetSettings(m_opening.settings);
     m_treeModel = new SiteTreeModel(this);
     m_ui->TV->setModel(m_treeModel);
@@ -65,7 +65,7 @@ void StatSite::Begin() {
     connect(m_job, &SiteStatsJob::loggedIn, this,
             [this] { m_status->setText(QStringLiteral("Analyse en cours ...")); });
     connect(m_job, &SiteStatsJob::counted, this, &StatSite::ShowCounts);
-    connect(m_job, &FtpJob::finished, this, &StatSite::Finished);
+    connect(m_job, &RemoteJob::finished, this, &StatSite::Finished);
 }
 
 void StatSite::ShowCounts(const SiteCounts& counts) {

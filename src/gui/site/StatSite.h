@@ -14,7 +14,7 @@ class StatSite;
 
 namespace kestrane {
 
-class FtpConnection;
+class RemoteConnection;
 class SiteTreeModel;
 
 // The statistics window: walks a folder and everything below it on its own connection, showing
@@ -24,7 +24,7 @@ class StatSite : public QDialog {
     Q_OBJECT
 public:
     struct Opening {
-        FtpSettings settings;
+        RemoteSettings settings;
         QString accountLabel;
         // The whole site (from the profile editor: the home folder and the subdomain), or the
         // folder the browser shows.
@@ -48,7 +48,7 @@ private:
 
     std::unique_ptr<::Ui::StatSite> m_ui;
     Opening m_opening;
-    FtpConnection* m_connection = nullptr;
+    RemoteConnection* m_connection = nullptr;
     SiteTreeModel* m_treeModel = nullptr;
     QLabel* m_status = nullptr;
     QPointer<SiteStatsJob> m_job;

@@ -1,6 +1,6 @@
 #include "transfer/TelechargeFrm.h"
 
-#include "ftp/InternetSession.h"
+#include "remote/InternetSession.h"
 #include "settings/CompactPath.h"
 #include "settings/Settings.h"
 #include "settings/Shell.h"
@@ -106,12 +106,12 @@ void TelechargeFrm::Download() {
         record = [record = m_record, destination] {
             record(destination);
         };
-    Track(m_internet.ReceiveFile(m_remotePath, destination, this, FtpSession::LocalCopy::Kept,
+    Track(m_internet.ReceiveFile(m_remotePath, destination, this, RemoteSession::LocalCopy::Kept,
                                  record),
           *m_rows, true);
 }
 
-void TelechargeFrm::Ended(const FtpResult& result) {
+void TelechargeFrm::Ended(const RemoteResult& result) {
     if (result.Ok())
         m_saved = Destination();
     if (!result.Ok()) {

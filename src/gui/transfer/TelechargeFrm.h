@@ -34,7 +34,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void done(int result) override;
-    void Ended(const FtpResult& result) override;
+    void Ended(const RemoteResult& result) override;
 
 private:
     void Download();

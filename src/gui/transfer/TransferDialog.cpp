@@ -1,6 +1,6 @@
 #include "transfer/TransferDialog.h"
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 #include "transfer/TransferRows.h"
 
 namespace kestrane {
@@ -9,10 +9,10 @@ TransferDialog::~TransferDialog() {
     delete m_job; // cancels the transfer and waits for it
 }
 
-void TransferDialog::Track(FtpTask* job, TransferRows& rows, bool receive) {
+void TransferDialog::Track(RemoteTask* job, TransferRows& rows, bool receive) {
     m_job = job;
     rows.Follow(job, receive);
-    connect(job, &FtpJob::finished, this, [this, job](const FtpResult& result) {
+    connect(job, &RemoteJob::finished, this, [this, job](const RemoteResult& result) {
         m_job = nullptr;
         job->deleteLater();
         // A stop that came as the transfer completed changes nothing: it completed.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,14 +23,14 @@ protected:
 
     // Follows a transfer that belongs to this window: its progress in `rows` (a receive shows
     // "N/A" until the time is known), its end in `Ended` unless it was stopped.
-    void Track(FtpTask* job, TransferRows& rows, bool receive);
-    virtual void Ended(const FtpResult& result) = 0;
+    void Track(RemoteTask* job, TransferRows& rows, bool receive);
+    virtual void Ended(const RemoteResult& result) = 0;
     // The transfer was stopped before it completed; the window closes next.
     virtual void Stopped() {}
     void reject() override;
 
 private:
-    QPointer<FtpTask> m_job;
+    QPointer<RemoteTask> m_job;
 };
 
 } // namespace kestrane

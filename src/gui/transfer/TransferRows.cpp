@@ -1,6 +1,6 @@
 #include "transfer/TransferRows.h"
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -17,9 +17,9 @@ void TransferRows::Start(bool notYetKnown) {
     m_bar->setValue(0);
 }
 
-void TransferRows::Follow(FtpJob* job, bool notYetKnown) {
+void TransferRows::Follow(RemoteJob* job, bool notYetKnown) {
     Start(notYetKnown);
-    QObject::connect(job, &FtpJob::progress, m_bar,
+    QObject::connect(job, &RemoteJob::progress, m_bar,
                      [this](const TransferProgress& progress) { Show(progress); });
 }
 

@@ -10,7 +10,7 @@ class QProgressBar;
 
 namespace kestrane {
 
-class FtpJob;
+class RemoteJob;
 struct TransferProgress;
 
 // The progress rows of a transfer window (what was moved, the time left, the throughput) and
@@ -23,7 +23,7 @@ public:
     // At the start of a transfer; a receive shows "N/A" for the time rows until they are known.
     void Start(bool notYetKnown);
     // Starts the rows and shows the job's progress as it comes.
-    void Follow(FtpJob* job, bool notYetKnown);
+    void Follow(RemoteJob* job, bool notYetKnown);
     void Show(const TransferProgress& progress);
     // The transfer failed: nothing may look complete.
     void ShowFailure();

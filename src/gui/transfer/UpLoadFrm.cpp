@@ -1,6 +1,6 @@
 #include "transfer/UpLoadFrm.h"
 
-#include "ftp/InternetSession.h"
+#include "remote/InternetSession.h"
 #include "settings/CompactPath.h"
 #include "site/FileActions.h"
 #include "ui/MessageBox.h"
@@ -61,7 +61,7 @@ void UpLoadFrm::Begin() {
     // A working copy is scratch: its original stays on the server.
     Track(send ? m_internet.SendFile(m_localPath, m_remotePath, this, m_record)
                : m_internet.ReceiveFile(m_remotePath, m_localPath, this,
-                                        FtpSession::LocalCopy::Scratch, m_record),
+                                        RemoteSession::LocalCopy::Scratch, m_record),
           *m_rows, !send);
 }
 
@@ -75,7 +75,7 @@ void UpLoadFrm::Stopped() {
                            MsgStyle::kExclamation, windowTitle());
 }
 
-void UpLoadFrm::Ended(const FtpResult& result) {
+void UpLoadFrm::Ended(const RemoteResult& result) {
     if (result.Ok()) {
         m_result = m_localPath;
         accept();

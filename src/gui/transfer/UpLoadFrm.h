@@ -43,7 +43,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void Ended(const FtpResult& result) override;
+    void Ended(const RemoteResult& result) override;
     void Stopped() override;
 
 private:

@@ -1,4 +1,4 @@
-#include "ftp/AcknowledgedBytes.h"
+#include "remote/curl/AcknowledgedBytes.h"
 
 #include <algorithm>
 #include <cerrno>

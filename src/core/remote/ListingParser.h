@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/RemoteEntry.h"
+#include "remote/RemoteEntry.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,43 +1,43 @@
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 
-#include "ftp/FtpConnection.h"
-#include "ftp/FtpErrors.h"
+#include "remote/RemoteConnection.h"
+#include "remote/RemoteResult.h"
 
 namespace kestrane {
 
-FtpJob::FtpJob(QObject* parent) : QObject(parent) {
+RemoteJob::RemoteJob(QObject* parent) : QObject(parent) {
     qRegisterMetaType<kestrane::TransferProgress>();
-    qRegisterMetaType<kestrane::FtpResult>();
+    qRegisterMetaType<kestrane::RemoteResult>();
 }
 
-FtpJob::~FtpJob() {
-    Q_ASSERT_X(!IsRunning(), "~FtpJob", "a job must call Stop() in its own destructor");
+RemoteJob::~RemoteJob() {
+    Q_ASSERT_X(!IsRunning(), "~RemoteJob", "a job must call Stop() in its own destructor");
     Stop();
     // A job that goes before its end was told no longer counts as pending.
     if (m_connection && !m_finished)
         m_connection->JobGone();
 }
 
-void FtpJob::Cancel() {
+void RemoteJob::Cancel() {
     m_token.Cancel();
 }
 
-void FtpJob::Stop() {
+void RemoteJob::Stop() {
     Cancel();
     Wait();
 }
 
-bool FtpJob::IsRunning() const {
+bool RemoteJob::IsRunning() const {
     std::lock_guard<std::mutex> locker(m_lock);
     return m_held;
 }
 
-void FtpJob::Wait() {
+void RemoteJob::Wait() {
     std::unique_lock<std::mutex> locker(m_lock);
     m_releasedChanged.wait(locker, [this] { return !m_held; });
 }
 
-FtpSession::ProgressFn FtpJob::ProgressReporter() {
+RemoteSession::ProgressFn RemoteJob::ProgressReporter() {
     // Called on the worker while the job is held, so the job is alive; a report still queued
     // when the job goes is dropped with it.
     return [this](const TransferProgress& step) {
@@ -46,11 +46,11 @@ FtpSession::ProgressFn FtpJob::ProgressReporter() {
     };
 }
 
-void FtpJob::Execute(FtpSession* session) {
-    FtpResult result;
+void RemoteJob::Execute(RemoteSession* session) {
+    RemoteResult result;
     if (m_token.IsCancelled()) {
         // Cancelled before it started: nothing reaches the server.
-        result = {CURLE_ABORTED_BY_CALLBACK, 0, FrenchErrorText(CURLE_ABORTED_BY_CALLBACK)};
+        result = Failure(RemoteError::Cancelled);
     } else {
         session->UseCancelToken(m_token);
         result = Run(*session);
@@ -61,13 +61,13 @@ void FtpJob::Execute(FtpSession* session) {
         this, [this, result, after] { Finish(result, after); }, Qt::QueuedConnection);
 }
 
-void FtpJob::Release() {
+void RemoteJob::Release() {
     std::lock_guard<std::mutex> locker(m_lock);
     m_held = false;
     m_releasedChanged.notify_all();
 }
 
-void FtpJob::Finish(const FtpResult& result, const After& after) {
+void RemoteJob::Finish(const RemoteResult& result, const After& after) {
     m_result = result;
     m_lastResponse = after.response;
     m_connectedAfter = after.connected;

@@ -1,12 +1,12 @@
-#include "ftp/FtpJobs.h"
+#include "remote/RemoteJobs.h"
 
-#include "ftp/FolderLinks.h"
-#include "ftp/FtpErrors.h"
+#include "remote/FolderLinks.h"
+#include "remote/RemoteResult.h"
 
 namespace kestrane {
 
-FtpResult ListJob::Run(FtpSession& session) {
-    const FtpResult result = session.List(m_folder, m_entries);
+RemoteResult ListJob::Run(RemoteSession& session) {
+    const RemoteResult result = session.List(m_folder, m_entries);
     if (result.Ok())
         ResolveFolderLinks(session, m_folder, m_entries);
     return result;
@@ -29,9 +29,9 @@ QStringList ListJob::Subfolders() const {
     return names;
 }
 
-FtpResult ReadFileJob::Run(FtpSession& session) {
+RemoteResult ReadFileJob::Run(RemoteSession& session) {
     bool tooLarge = false;
-    const FtpResult result = session.Download(
+    const RemoteResult result = session.Download(
         m_path,
         [&](const char* data, qsizetype size) {
             if (m_contents.size() + size > kMaxSize) {
@@ -44,9 +44,10 @@ FtpResult ReadFileJob::Run(FtpSession& session) {
         ProgressReporter());
     if (tooLarge) {
         m_contents.clear();
-        return {CURLE_WRITE_ERROR, 0,
-                QStringLiteral("Le fichier est trop grand pour être ouvert ici (plus de %1 Mo).")
-                    .arg(kMaxSize / (1024 * 1024))};
+        return Failure(RemoteError::TooLarge,
+                       QStringLiteral("Le fichier est trop grand pour être ouvert ici (plus de "
+                                      "%1 Mo).")
+                           .arg(kMaxSize / (1024 * 1024)));
     }
     return result;
 }

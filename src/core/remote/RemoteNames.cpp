@@ -1,4 +1,4 @@
-#include "ftp/RemoteNames.h"
+#include "remote/RemoteNames.h"
 
 #include <QCryptographicHash>
 

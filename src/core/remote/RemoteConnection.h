@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpSession.h"
+#include "remote/RemoteSession.h"
 
 #include <QObject>
 #include <QThread>
@@ -11,25 +11,25 @@
 
 namespace kestrane {
 
-class FtpJob;
-class FtpTask;
+class RemoteJob;
+class RemoteTask;
 
 // The worker thread that carries one account's FTP session. Jobs started here run on it one
 // at a time, in the order they were started; the session stays logged in from one job to the
 // next. Destroying the connection cancels its jobs and waits for them.
-class FtpConnection : public QObject {
+class RemoteConnection : public QObject {
     Q_OBJECT
 public:
-    explicit FtpConnection(QObject* parent = nullptr);
-    ~FtpConnection() override;
+    explicit RemoteConnection(QObject* parent = nullptr);
+    ~RemoteConnection() override;
 
     // Takes effect with the next job; a change of server or account starts a new session.
-    void SetSettings(const FtpSettings& settings);
-    const FtpSettings& Settings() const { return m_settings; }
+    void SetSettings(const RemoteSettings& settings);
+    const RemoteSettings& Settings() const { return m_settings; }
 
     // Queues the job. The job stays owned by the caller, who must keep it alive until it has
     // finished (destroying it cancels it and waits).
-    void Start(FtpJob* job);
+    void Start(RemoteJob* job);
     // Starts a job that then belongs to `owner` (deleted with it, which cancels and waits).
     template <typename Job> Job* Launch(Job* job, QObject* owner) {
         job->setParent(owner);
@@ -37,8 +37,9 @@ public:
         return job;
     }
     // The same for a job made of one function.
-    FtpTask* LaunchTask(std::function<FtpResult(FtpSession&, const FtpSession::ProgressFn&)> work,
-                        QObject* owner);
+    RemoteTask*
+    LaunchTask(std::function<RemoteResult(RemoteSession&, const RemoteSession::ProgressFn&)> work,
+               QObject* owner);
     // Cancels every job queued or running.
     void CancelAll();
     // A job is queued or running.
@@ -51,29 +52,26 @@ public:
     QString CurrentFolder() const { return m_currentFolder; }
 
 signals:
-    void jobFinished(kestrane::FtpJob* job);
+    void jobFinished(kestrane::RemoteJob* job);
 
 protected:
-    friend class FtpJob;
+    friend class RemoteJob;
     // On this thread, as a job finishes, or goes before it could tell it did.
-    virtual void JobFinished(FtpJob& job);
+    virtual void JobFinished(RemoteJob& job);
     void JobGone() { m_pending = std::max(0, m_pending - 1); }
 
 private:
-    FtpSettings m_settings;
+    RemoteSettings m_settings;
     bool m_settingsChanged = true;
-    std::shared_ptr<FtpSession> m_session;
+    std::shared_ptr<RemoteSession> m_session;
     QThread m_thread;
     QObject* m_worker = nullptr;
     mutable std::mutex m_jobsLock;
-    std::set<FtpJob*> m_jobs; // queued or running
-    int m_pending = 0;        // started and not yet finished
+    std::set<RemoteJob*> m_jobs; // queued or running
+    int m_pending = 0;           // started and not yet finished
     QString m_lastResponse;
     bool m_connected = false;
     QString m_currentFolder = QStringLiteral("/");
 };
-
-// Whether two settings reach the same session (server, port, login, password, mode).
-bool SameAccount(const FtpSettings& a, const FtpSettings& b);
 
 } // namespace kestrane

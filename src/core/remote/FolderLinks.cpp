@@ -1,6 +1,6 @@
-#include "ftp/FolderLinks.h"
+#include "remote/FolderLinks.h"
 
-#include "ftp/FtpSession.h"
+#include "remote/RemoteSession.h"
 #include "site/SiteTree.h"
 
 #include <QStringList>
@@ -26,7 +26,7 @@ QString LinkDestination(const QString& folder, const QString& target) {
     return QLatin1Char('/') + parts.join(QLatin1Char('/'));
 }
 
-void ResolveFolderLinks(FtpSession& session, const QString& folder, RemoteEntries& entries) {
+void ResolveFolderLinks(RemoteSession& session, const QString& folder, RemoteEntries& entries) {
     const QString here = folder.isEmpty() ? QStringLiteral("/") : folder;
     for (RemoteEntry& entry : entries) {
         if (entry.kind != RemoteEntry::Kind::Link || session.CancelRequested())

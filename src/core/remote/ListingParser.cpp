@@ -1,4 +1,4 @@
-#include "ftp/FtpListParser.h"
+#include "remote/ListingParser.h"
 
 #include <QDebug>
 #include <QRegularExpression>

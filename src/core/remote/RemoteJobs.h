@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,11 +18,11 @@ struct FolderEntry {
     int kind = 0; // 1 folder, 0 file
 };
 
-class ListJob : public FtpJob {
+class ListJob : public RemoteJob {
     Q_OBJECT
 public:
     explicit ListJob(QString folder, QObject* parent = nullptr)
-        : FtpJob(parent), m_folder(std::move(folder)) {}
+        : RemoteJob(parent), m_folder(std::move(folder)) {}
     ~ListJob() override { Stop(); }
     const QString& Folder() const { return m_folder; }
     // Once finished.
@@ -31,7 +31,7 @@ public:
     QStringList Subfolders() const;
 
 protected:
-    FtpResult Run(FtpSession& session) override;
+    RemoteResult Run(RemoteSession& session) override;
 
 private:
     const QString m_folder;
@@ -39,17 +39,17 @@ private:
 };
 
 // The size and time of one remote file; a size of -1 when there is none.
-class FileInfoJob : public FtpJob {
+class FileInfoJob : public RemoteJob {
     Q_OBJECT
 public:
     explicit FileInfoJob(QString path, QObject* parent = nullptr)
-        : FtpJob(parent), m_path(std::move(path)) {}
+        : RemoteJob(parent), m_path(std::move(path)) {}
     ~FileInfoJob() override { Stop(); }
     qint64 Size() const { return m_size; }
     const QDateTime& Modified() const { return m_modified; }
 
 protected:
-    FtpResult Run(FtpSession& session) override {
+    RemoteResult Run(RemoteSession& session) override {
         return session.FileInfo(m_path, m_size, m_modified);
     }
 
@@ -61,17 +61,17 @@ private:
 
 // A remote file read whole into memory (for viewing and editing), up to a size beyond which
 // the read fails rather than filling the memory.
-class ReadFileJob : public FtpJob {
+class ReadFileJob : public RemoteJob {
     Q_OBJECT
 public:
     static constexpr qint64 kMaxSize = qint64(64) * 1024 * 1024;
     explicit ReadFileJob(QString path, QObject* parent = nullptr)
-        : FtpJob(parent), m_path(std::move(path)) {}
+        : RemoteJob(parent), m_path(std::move(path)) {}
     ~ReadFileJob() override { Stop(); }
     const QByteArray& Contents() const { return m_contents; }
 
 protected:
-    FtpResult Run(FtpSession& session) override;
+    RemoteResult Run(RemoteSession& session) override;
 
 private:
     const QString m_path;

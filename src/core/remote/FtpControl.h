@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ftp/FtpConnection.h"
-#include "ftp/FtpJob.h"
-#include "ftp/FtpJobs.h"
 #include "profiles/ConnectionProfile.h"
+#include "remote/RemoteConnection.h"
+#include "remote/RemoteJob.h"
+#include "remote/RemoteJobs.h"
 
 namespace kestrane {
 
@@ -12,10 +12,10 @@ namespace kestrane {
 // and operations that each start a job. A job started here belongs to `owner` (deleted with
 // it, which cancels and waits); its `finished` signal carries the error number (0 = success)
 // and the control's state and last reply follow each job.
-class FtpControl : public FtpConnection {
+class FtpControl : public RemoteConnection {
     Q_OBJECT
 public:
-    explicit FtpControl(QObject* parent = nullptr) : FtpConnection(parent) {}
+    explicit FtpControl(QObject* parent = nullptr) : RemoteConnection(parent) {}
 
     void SetServer(const QString& host);
     void SetPort(int port);
@@ -28,35 +28,36 @@ public:
     int State() const;
     // Ends the jobs queued and running.
     void Abort() { CancelAll(); }
-    // The number of the last job's failure (0 after a success).
+    // The number of the last job's failure (0 after a success): libcurl's code when it came
+    // from libcurl, otherwise 1000 and the error's rank.
     int LastError() const { return m_lastError; }
 
-    FtpTask* Connect(QObject* owner);
-    FtpTask* Disconnect(QObject* owner);
-    FtpTask* ChangeFolder(const QString& path, QObject* owner);
+    RemoteTask* Connect(QObject* owner);
+    RemoteTask* Disconnect(QObject* owner);
+    RemoteTask* ChangeFolder(const QString& path, QObject* owner);
     ListJob* FolderContents(const QString& folder, QObject* owner);
-    FtpTask* CreateFolder(const QString& path, QObject* owner);
-    FtpTask* RemoveFolder(const QString& path, QObject* owner);
-    FtpTask* DeleteFile(const QString& path, QObject* owner);
-    FtpTask* Rename(const QString& from, const QString& to, QObject* owner);
+    RemoteTask* CreateFolder(const QString& path, QObject* owner);
+    RemoteTask* RemoveFolder(const QString& path, QObject* owner);
+    RemoteTask* DeleteFile(const QString& path, QObject* owner);
+    RemoteTask* Rename(const QString& from, const QString& to, QObject* owner);
     // Sends a local file to a remote path, reporting the job's `progress`. A failed or
     // cancelled send leaves the file already at that path as it was.
-    FtpTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
+    RemoteTask* SendFile(const QString& localPath, const QString& remotePath, QObject* owner);
 
 protected:
-    void JobFinished(FtpJob& job) override;
+    void JobFinished(RemoteJob& job) override;
 
 private:
-    FtpSettings Changed(const std::function<void(FtpSettings&)>& change) const;
+    RemoteSettings Changed(const std::function<void(RemoteSettings&)>& change) const;
 
     int m_lastError = 0;
 };
 
 // The engine's settings for a profile.
-FtpSettings SettingsOf(const ConnectionProfile& profile);
+RemoteSettings SettingsOf(const ConnectionProfile& profile);
 // Sets the connection values from a profile and starts a connection job.
-FtpTask* ConnectFTP(FtpControl& control, const ConnectionProfile& profile, QObject* owner);
+RemoteTask* ConnectFTP(FtpControl& control, const ConnectionProfile& profile, QObject* owner);
 // Ends the jobs in progress, then disconnects.
-FtpTask* DisConnectFTP(FtpControl& control, QObject* owner);
+RemoteTask* DisConnectFTP(FtpControl& control, QObject* owner);
 
 } // namespace kestrane

@@ -1,45 +1,39 @@
-#include "ftp/FtpConnection.h"
+#include "remote/RemoteConnection.h"
 
-#include "ftp/FtpJob.h"
+#include "remote/RemoteJob.h"
+#include "remote/RemoteSessionFactory.h"
 
 namespace kestrane {
 
-bool SameAccount(const FtpSettings& a, const FtpSettings& b) {
-    return a.host == b.host && a.port == b.port && a.user == b.user && a.password == b.password &&
-           a.passive == b.passive && a.protocol == b.protocol &&
-           a.connectTimeoutSeconds == b.connectTimeoutSeconds &&
-           a.stallTimeoutSeconds == b.stallTimeoutSeconds;
-}
-
-FtpConnection::FtpConnection(QObject* parent) : QObject(parent), m_worker(new QObject) {
+RemoteConnection::RemoteConnection(QObject* parent) : QObject(parent), m_worker(new QObject) {
     m_thread.setObjectName(QStringLiteral("ftp"));
     m_worker->moveToThread(&m_thread);
     m_thread.start();
 }
 
-FtpConnection::~FtpConnection() {
+RemoteConnection::~RemoteConnection() {
     CancelAll();
     m_thread.quit();
     m_thread.wait();
     delete m_worker; // with the work still queued on it
     // Jobs still queued never run: let them go, so that nobody waits for them.
-    std::set<FtpJob*> left;
+    std::set<RemoteJob*> left;
     {
         std::lock_guard<std::mutex> locker(m_jobsLock);
         left.swap(m_jobs);
     }
-    for (FtpJob* job : left)
+    for (RemoteJob* job : left)
         job->Release();
 }
 
-void FtpConnection::SetSettings(const FtpSettings& settings) {
+void RemoteConnection::SetSettings(const RemoteSettings& settings) {
     m_settingsChanged = m_settingsChanged || !SameAccount(settings, m_settings);
     m_settings = settings;
 }
 
-void FtpConnection::Start(FtpJob* job) {
+void RemoteConnection::Start(RemoteJob* job) {
     if (m_settingsChanged || !m_session) {
-        m_session = std::make_shared<FtpSession>(m_settings);
+        m_session = MakeRemoteSession(m_settings);
         m_settingsChanged = false;
     }
     {
@@ -66,19 +60,19 @@ void FtpConnection::Start(FtpJob* job) {
         Qt::QueuedConnection);
 }
 
-FtpTask*
-FtpConnection::LaunchTask(std::function<FtpResult(FtpSession&, const FtpSession::ProgressFn&)> work,
-                          QObject* owner) {
-    return Launch(new FtpTask(std::move(work)), owner);
+RemoteTask* RemoteConnection::LaunchTask(
+    std::function<RemoteResult(RemoteSession&, const RemoteSession::ProgressFn&)> work,
+    QObject* owner) {
+    return Launch(new RemoteTask(std::move(work)), owner);
 }
 
-void FtpConnection::CancelAll() {
+void RemoteConnection::CancelAll() {
     std::lock_guard<std::mutex> locker(m_jobsLock);
-    for (FtpJob* job : m_jobs)
+    for (RemoteJob* job : m_jobs)
         job->Cancel();
 }
 
-void FtpConnection::JobFinished(FtpJob& job) {
+void RemoteConnection::JobFinished(RemoteJob& job) {
     m_pending = std::max(0, m_pending - 1);
     m_lastResponse = job.LastResponse();
     m_connected = job.ConnectedAfter();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ftp/CancelToken.h"
-#include "ftp/FtpSession.h"
+#include "remote/CancelToken.h"
+#include "remote/RemoteSession.h"
 
 #include <QObject>
 #include <QPointer>
@@ -11,7 +11,7 @@
 
 namespace kestrane {
 
-class FtpConnection;
+class RemoteConnection;
 
 // Network work that a window starts and observes. A job owns its inputs (by value) and its
 // cancel token; it runs on its connection's worker thread and reports its progress and its
@@ -21,11 +21,11 @@ class FtpConnection;
 // worker to let it go (a cancelled job ends within a second, whatever the server does): every
 // concrete job calls `Stop` in its own destructor, because by the time this base's destructor
 // runs, the members the worker uses are already gone.
-class FtpJob : public QObject {
+class RemoteJob : public QObject {
     Q_OBJECT
 public:
-    explicit FtpJob(QObject* parent = nullptr);
-    ~FtpJob() override;
+    explicit RemoteJob(QObject* parent = nullptr);
+    ~RemoteJob() override;
 
     void Cancel();
     bool IsCancelled() const { return m_token.IsCancelled(); }
@@ -37,22 +37,22 @@ public:
 
     // Once `finished` was emitted: the outcome, what the server said last, and whether the
     // session was still logged in afterwards.
-    const FtpResult& Result() const { return m_result; }
+    const RemoteResult& Result() const { return m_result; }
     const QString& LastResponse() const { return m_lastResponse; }
     bool ConnectedAfter() const { return m_connectedAfter; }
     const QString& CurrentFolderAfter() const { return m_currentFolder; }
 
 signals:
     void progress(const kestrane::TransferProgress& progress);
-    void finished(const kestrane::FtpResult& result);
+    void finished(const kestrane::RemoteResult& result);
 
 protected:
     // The work, on the worker thread, with the connection's session (logged in or not) obeying
     // this job's cancel token. What a subclass gives beyond the result it keeps in members,
     // read on the job's thread once `finished` is emitted.
-    virtual FtpResult Run(FtpSession& session) = 0;
+    virtual RemoteResult Run(RemoteSession& session) = 0;
     // For Run: reports through `progress` (the engine already reports at most 10 times a second).
-    FtpSession::ProgressFn ProgressReporter();
+    RemoteSession::ProgressFn ProgressReporter();
     const CancelToken& Token() const { return m_token; }
     // On the job's thread, just before `finished` is emitted.
     virtual void BeforeFinished() {}
@@ -60,9 +60,9 @@ protected:
     void Stop();
 
 private:
-    friend class FtpConnection;
+    friend class RemoteConnection;
     // Worker side.
-    void Execute(FtpSession* session);
+    void Execute(RemoteSession* session);
     void Release();
     // Job side.
     struct After {
@@ -70,37 +70,37 @@ private:
         bool connected = false;
         QString currentFolder;
     };
-    void Finish(const FtpResult& result, const After& after);
+    void Finish(const RemoteResult& result, const After& after);
 
     CancelToken m_token;
-    QPointer<FtpConnection> m_connection;
+    QPointer<RemoteConnection> m_connection;
     mutable std::mutex m_lock;
     std::condition_variable m_releasedChanged;
     bool m_held = false; // the worker may still use the job
     bool m_finished = false;
-    FtpResult m_result;
+    RemoteResult m_result;
     QString m_lastResponse;
     bool m_connectedAfter = false;
     QString m_currentFolder;
 };
 
 // A job made of one function, for the single operations of the facades and the windows.
-class FtpTask : public FtpJob {
+class RemoteTask : public RemoteJob {
     Q_OBJECT
 public:
-    using Work = std::function<FtpResult(FtpSession& session, const FtpSession::ProgressFn&)>;
-    explicit FtpTask(Work work, QObject* parent = nullptr)
-        : FtpJob(parent), m_work(std::move(work)) {}
-    ~FtpTask() override { Stop(); }
+    using Work =
+        std::function<RemoteResult(RemoteSession& session, const RemoteSession::ProgressFn&)>;
+    explicit RemoteTask(Work work, QObject* parent = nullptr)
+        : RemoteJob(parent), m_work(std::move(work)) {}
+    ~RemoteTask() override { Stop(); }
 
 protected:
-    FtpResult Run(FtpSession& session) override { return m_work(session, ProgressReporter()); }
+    RemoteResult Run(RemoteSession& session) override {
+        return m_work(session, ProgressReporter());
+    }
 
 private:
     Work m_work;
 };
 
 } // namespace kestrane
-
-Q_DECLARE_METATYPE(kestrane::TransferProgress)
-Q_DECLARE_METATYPE(kestrane::FtpResult)

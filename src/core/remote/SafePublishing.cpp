@@ -1,0 +1,241 @@
+// The safe operations of every session, written once over the transport's operations: a sent
+// file appears under its name only when complete, a file moved onto another never loses
+// either, a received file replaces the local one only when whole.
+#include "remote/RemoteNames.h"
+#include "remote/RemoteSession.h"
+#include "settings/AtomicFile.h"
+#include "text/PathHelpers.h"
+
+#include <QFile>
+
+namespace kestrane {
+
+namespace {
+
+// Time allowed to clean up after a failure that was not a cancel (deleting a temporary file
+// over a fresh connection to a server that may be gone).
+constexpr int kCleanupMs = 3000;
+
+QString NameOf(const QString& path) {
+    return VisibleName(LastComponent(path, QLatin1Char('/')));
+}
+
+} // namespace
+
+bool RemoteSession::Exists(const QString& path) {
+    qint64 size = -1;
+    QDateTime modified;
+    return FileInfo(path, size, modified).Ok();
+}
+
+void RemoteSession::DiscardQuietly(const QString& path) {
+    Shield shield(*this, Cancelled() ? kAfterCancelMs : kCleanupMs);
+    const QStringList replies = ReplyMemory();
+    DeleteFile(path);
+    SetReplyMemory(replies); // what the user hears of is the failure, not the clean-up
+}
+
+RemoteResult RemoteSession::Upload(const QString& localPath, const QString& remotePath,
+                                   const ProgressFn& progress) {
+    if (const RemoteResult refused = Begin({remotePath}, NameUse::InAddress); !refused.Ok())
+        return refused;
+    QFile file(localPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Failure(RemoteError::LocalFile, FrenchErrorText(RemoteError::LocalFile) +
+                                                   QLatin1Char('\n') + file.errorString());
+    return Upload(file, file.size(), remotePath, progress);
+}
+
+RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
+                                   const ProgressFn& progress) {
+    if (const RemoteResult login = Begin({remotePath}, NameUse::InAddress); !login.Ok())
+        return login;
+    const QString& target = remotePath;
+    const QString partial = HiddenBeside(target, kPartialSuffix);
+    bool dataSent = false;
+    RemoteResult result = Store(source, size, partial, progress, &dataSent);
+    // A server that will not write over an existing file refuses a temporary file left by an
+    // earlier run: that one is ours to delete, and the send is tried once more.
+    if (result.error == RemoteError::Refused && !dataSent && !Cancelled() && source.seek(0)) {
+        DiscardQuietly(partial);
+        result = Store(source, size, partial, progress, &dataSent);
+    }
+    if (!result.Ok()) {
+        DiscardQuietly(partial);
+        return result;
+    }
+    {
+        // The file is complete: putting it in place is finished even when a cancel comes now.
+        Shield shield(*this, -1);
+        if (Rename(partial, target).Ok())
+            return {};
+    }
+    return PutInPlace(source, size, target, partial, progress);
+}
+
+// The complete new file waits under `partial`; the server refused to rename it onto `target`.
+// Whatever happens here, one complete version stays under the target's name.
+RemoteResult RemoteSession::PutInPlace(QIODevice& source, qint64 size, const QString& target,
+                                       const QString& partial, const ProgressFn& progress) {
+    const QString aside = HiddenBeside(target, kAsideSuffix);
+    RemoteResult cause; // the refusal the message tells of
+    const auto failed = [&](const QString& why) {
+        RemoteResult result = Failure(RemoteError::NotReplaced, why);
+        result.reply = cause.reply;
+        result.curlCode = cause.curlCode;
+        const QString reply = LastResponse().trimmed();
+        if (cause.reply >= 400 && !reply.isEmpty())
+            result.message += QStringLiteral("\nRéponse du serveur : ") + reply;
+        return result;
+    };
+    const QString name = NameOf(target);
+    const QString partialName = NameOf(partial);
+    {
+        // Once begun, moving the versions around is finished even when a cancel comes.
+        Shield shield(*this, -1);
+        // A server that will not rename onto an existing file: move the live version aside,
+        // put the new one in its place, then let the old one go. An old version left aside by
+        // an earlier run that stopped half-way is in the way; it goes first, but only while
+        // the live version is there.
+        bool movedAside = Rename(target, aside).Ok();
+        if (!movedAside && Exists(aside) && Exists(target) && DeleteFile(aside).Ok())
+            movedAside = Rename(target, aside).Ok();
+        if (movedAside) {
+            cause = Rename(partial, target);
+            if (cause.Ok()) {
+                DiscardQuietly(aside);
+                return {};
+            }
+            const RemoteResult refused = failed(QString());
+            if (Rename(aside, target).Ok()) {
+                RemoteResult kept = refused;
+                kept.message = QStringLiteral("Le serveur a refusé de mettre la nouvelle version "
+                                              "de « %1 » à sa place : la version en ligne est "
+                                              "conservée, la nouvelle est sur le serveur sous le "
+                                              "nom « %2 ».")
+                                   .arg(name, partialName) +
+                               refused.message;
+                return kept;
+            }
+            return failed(QStringLiteral("Le serveur a refusé de mettre la nouvelle version de "
+                                         "« %1 » à sa place, puis d'y remettre l'ancienne : "
+                                         "l'ancienne version est sur le serveur sous le nom "
+                                         "« %2 », la nouvelle sous le nom « %3 ».")
+                              .arg(name, NameOf(aside), partialName));
+        }
+    }
+    // A server that refuses renames altogether: send again, straight onto the name, and keep
+    // the complete copy until that succeeded.
+    if (Cancelled() || !source.seek(0)) {
+        return failed(QStringLiteral("Le serveur refuse de renommer les fichiers : la nouvelle "
+                                     "version de « %1 » est sur le serveur sous le nom « %2 », "
+                                     "la version en ligne est inchangée.")
+                          .arg(name, partialName));
+    }
+    bool dataSent = false;
+    cause = Store(source, size, target, progress, &dataSent);
+    if (!cause.Ok()) {
+        return failed(dataSent ? QStringLiteral("Le serveur refuse de renommer les fichiers et "
+                                                "l'envoi direct de « %1 » a échoué : le fichier "
+                                                "en ligne peut être incomplet ; la nouvelle "
+                                                "version complète est sur le serveur sous le nom "
+                                                "« %2 ».")
+                                     .arg(name, partialName)
+                               : QStringLiteral("Le serveur refuse de renommer les fichiers et "
+                                                "d'écrire sur « %1 » : la version en ligne est "
+                                                "inchangée ; la nouvelle version est sur le "
+                                                "serveur sous le nom « %2 ».")
+                                     .arg(name, partialName));
+    }
+    DiscardQuietly(partial);
+    return {};
+}
+
+RemoteResult RemoteSession::MoveFile(const QString& from, const QString& to) {
+    const RemoteResult refused = Rename(from, to);
+    if (refused.Ok() || refused.error != RemoteError::Refused)
+        return refused;
+    if (!Exists(to) || !Exists(from))
+        return refused; // refused for another reason than a file in the way
+    const QString aside = HiddenBeside(to, kAsideSuffix);
+    // Once the file in the way has moved, the versions are put right even after a cancel.
+    Shield shield(*this, -1);
+    if (!Rename(to, aside).Ok())
+        return refused;
+    const RemoteResult moved = Rename(from, to);
+    if (moved.Ok()) {
+        DiscardQuietly(aside);
+        return moved;
+    }
+    Rename(aside, to);
+    return moved;
+}
+
+RemoteResult RemoteSession::Download(const QString& remotePath, const WriteFn& write,
+                                     const ProgressFn& progress) {
+    if (const RemoteResult refused = Begin({remotePath}, NameUse::InAddress); !refused.Ok())
+        return refused;
+    qint64 size = -1;
+    QDateTime ignored;
+    // The size first, so that progress can be told as a share of the file. A server that will
+    // not tell it still sends the file, which is then judged by the end of the transfer.
+    const RemoteResult info = FileInfo(remotePath, size, ignored);
+    if (!info.Ok() && (Cancelled() || !IsConnected()))
+        return info;
+    qint64 received = 0;
+    RemoteResult result = Retrieve(
+        remotePath,
+        [&write, &received](const char* data, qsizetype length) {
+            received += length;
+            return write(data, length);
+        },
+        progress, size);
+    // The server gave the file's size, so it has the file: that it will not send it is a
+    // refusal, whatever the transport called it.
+    if (result.error == RemoteError::NotFound && info.Ok()) {
+        result.error = RemoteError::Refused;
+        result.message = QStringLiteral("Le serveur a refusé d'envoyer le fichier.");
+        if (result.reply >= 400)
+            result.message += QStringLiteral("\nRéponse du serveur : ") + LastResponse().trimmed();
+    }
+    if (result.Ok() && size >= 0 && received < size) {
+        result = Failure(RemoteError::ConnectionLost,
+                         QStringLiteral("Le transfert s'est arrêté avant la fin du fichier."));
+    }
+    return result;
+}
+
+RemoteResult RemoteSession::DownloadToFile(const QString& remotePath, const QString& localPath,
+                                           const ProgressFn& progress, LocalCopy kind) {
+    // The file arrives beside its target and replaces it only once whole. A file the user keeps
+    // is forced to the disk before it replaces the old one; a scratch copy is not.
+    WholeFileWriter file(localPath,
+                         kind == LocalCopy::Kept ? FileAccess::Ordinary : FileAccess::Private);
+    bool writeFailed = false;
+    const auto localFailure = [&file] {
+        return Failure(RemoteError::LocalFile, FrenchErrorText(RemoteError::LocalFile) +
+                                                   QLatin1Char('\n') + file.ErrorString());
+    };
+    const RemoteResult result = Download(
+        remotePath,
+        [&](const char* data, qsizetype size) {
+            if ((!file.IsOpen() && !file.Open()) || !file.Write(data, size)) {
+                writeFailed = true;
+                return false;
+            }
+            return true;
+        },
+        progress);
+    if (writeFailed)
+        return localFailure();
+    if (!result.Ok())
+        return result;
+    if (!file.IsOpen() && !file.Open()) // an empty remote file
+        return localFailure();
+    if (!file.Commit(kind == LocalCopy::Kept ? WholeFileWriter::Sync::Yes
+                                             : WholeFileWriter::Sync::No))
+        return localFailure();
+    return result;
+}
+
+} // namespace kestrane
