@@ -135,7 +135,7 @@ private slots:
         journal.findChild<QPushButton*>(u"Bouton1"_s)->click();
         QCOMPARE(hook.Messages().last().text, u"Voulez-vous purger le journal d'activité ?"_s);
         QCOMPARE(hook.Messages().last().title, u"Journal d'activité"_s);
-        QCOMPARE(hook.Messages().last().style, 33);
+        QCOMPARE(hook.Messages().last().style, 33 + 256); // "Annuler" answers Enter
         QVERIFY(QFile::exists(LogPath()));
         hook.SetNextAnswer(MsgResult::kOk);
         journal.findChild<QPushButton*>(u"Bouton1"_s)->click();

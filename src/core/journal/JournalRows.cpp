@@ -42,6 +42,8 @@ JournalRow JournalRowOf(const LogEntry& entry) {
         const qsizetype last = std::max(entry.detail.lastIndexOf(QLatin1Char('/')),
                                         entry.detail.lastIndexOf(QLatin1Char('\\')));
         localFolder = last >= 0 ? entry.detail.left(last) : entry.detail;
+    } else if (entry.action == u"Remplacer un fichier" && !entry.detail.isEmpty()) {
+        localFolder = entry.detail; // where the replaced page is kept
     }
     // Names come from servers and local folders: shown so that none can pass for another.
     row.columns = {entry.timestamp,     entry.account, VisibleName(entry.folder), entry.action,

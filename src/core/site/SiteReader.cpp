@@ -42,6 +42,9 @@ QString SiteReadNotes::Text() const {
                          .arg(tooDeep)
                          .arg(maxDepth)
                          .arg(kMaxFolderPathLength));
+    if (unreadable > 0)
+        parts.append(
+            QStringLiteral("%1 dossier(s) que le serveur refuse de lister").arg(unreadable));
     if (parts.isEmpty())
         return {};
     return QStringLiteral("La lecture du site a laissé de côté :\n- ") +
@@ -55,7 +58,7 @@ enum class Listed { Done, SessionLost, Cancelled };
 // Lists one folder for the tree. A refusal of that folder alone counts as listed (no
 // subfolder); a session that dropped does not.
 Listed ListOne(RemoteSession& session, const QString& path, QStringList& names, int& unusable,
-               const SiteReadOptions& options, RemoteResult* failure = nullptr) {
+               bool& unreadable, const SiteReadOptions& options, RemoteResult* failure = nullptr) {
     RemoteEntries entries;
     const RemoteResult result = session.List(path.isEmpty() ? QStringLiteral("/") : path, entries,
                                              RemoteSession::EmptyListing::Accept);
@@ -68,6 +71,7 @@ Listed ListOne(RemoteSession& session, const QString& path, QStringList& names, 
             return Listed::SessionLost;
         }
         names.clear();
+        unreadable = true;
         return Listed::Done;
     }
     ResolveFolderLinks(session, path, entries);
@@ -130,14 +134,17 @@ RemoteResult ReadWholeSite(RemoteSession& session, const SiteBase& base,
         const int size = int(level.size());
         std::vector<QStringList> names(static_cast<size_t>(size));
         std::vector<int> unusable(size_t(size), 0);
+        std::vector<char> unreadable(size_t(size), 0);
         std::vector<char> done(size_t(size), 0);
         std::atomic<int> next{0};
         // Each session takes the next folder not yet taken; a session that drops stops, and
         // what it held is listed afterwards.
         const auto work = [&](RemoteSession& on) -> bool {
             for (int i = next.fetch_add(1); i < size; i = next.fetch_add(1)) {
+                bool refused = false;
                 const Listed listed =
-                    ListOne(on, level[i], names[size_t(i)], unusable[size_t(i)], options);
+                    ListOne(on, level[i], names[size_t(i)], unusable[size_t(i)], refused, options);
+                unreadable[size_t(i)] = refused ? 1 : 0;
                 if (listed != Listed::Done)
                     return false;
                 done[size_t(i)] = 1;
@@ -165,8 +172,10 @@ RemoteResult ReadWholeSite(RemoteSession& session, const SiteBase& base,
                 continue;
             RemoteResult failure;
             unusable[size_t(i)] = 0;
+            bool refused = false;
             const Listed listed = ListOne(session, level[i], names[size_t(i)], unusable[size_t(i)],
-                                          options, &failure);
+                                          refused, options, &failure);
+            unreadable[size_t(i)] = refused ? 1 : 0;
             if (listed == Listed::Cancelled)
                 return CancelledResult();
             if (listed == Listed::SessionLost)
@@ -177,8 +186,10 @@ RemoteResult ReadWholeSite(RemoteSession& session, const SiteBase& base,
         ++depth;
         QStringList deeper;
         for (int i = 0; i < size; ++i) {
-            if (options.notes)
+            if (options.notes) {
                 options.notes->unusable += unusable[size_t(i)];
+                options.notes->unreadable += unreadable[size_t(i)];
+            }
             for (const QString& name : std::as_const(names[size_t(i)])) {
                 const QString path = level[i] + QLatin1Char('/') + name;
                 if (depth > options.maxDepth || path.size() > kMaxFolderPathLength) {

@@ -21,8 +21,9 @@ inline constexpr qsizetype kMaxFolderPathLength = 4096;
 
 // What a full read left out, told to the user once it is done.
 struct SiteReadNotes {
-    int unusable = 0; // folders whose names the program cannot use
-    int tooDeep = 0;  // folders below the depth or path length read
+    int unusable = 0;   // folders whose names the program cannot use
+    int tooDeep = 0;    // folders below the depth or path length read
+    int unreadable = 0; // folders the server refused to list
     int maxDepth = kMaxSiteDepth;
     QString Text() const; // in French; empty when nothing was left out
 };

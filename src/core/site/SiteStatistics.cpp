@@ -34,6 +34,7 @@ RemoteResult SiteStatsJob::Run(RemoteSession& session) {
     QElapsedTimer shown;
     shown.start();
     SiteReadOptions options;
+    options.notes = &m_notes;
     options.counted = [&](int folders) {
         std::lock_guard<std::mutex> locker(lock);
         counts.folders = folders;

@@ -2,6 +2,7 @@
 
 #include "remote/RemoteJob.h"
 #include "site/SiteCache.h"
+#include "site/SiteReader.h"
 #include "site/SiteTree.h"
 
 namespace kestrane {
@@ -34,6 +35,8 @@ public:
     bool Connected() const { return m_connected; }
     // The start folder's server path, known once logged in.
     const QString& StartFolder() const { return m_startFolder; }
+    // What the walk could not count (folders refused, unusable names...).
+    const SiteReadNotes& Notes() const { return m_notes; }
 
 signals:
     void loggedIn(const QString& startFolder);
@@ -49,6 +52,7 @@ private:
     SiteTree m_tree;
     bool m_connected = false;
     QString m_startFolder;
+    SiteReadNotes m_notes;
 };
 
 } // namespace kestrane

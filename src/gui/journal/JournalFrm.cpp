@@ -134,6 +134,7 @@ void JournalFrm::LoadList() {
     ShowSortMarker(0);
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));
+    m_list->setFocus();
     QApplication::restoreOverrideCursor();
 }
 
@@ -154,9 +155,10 @@ void JournalFrm::SortByColumn(int column) {
 }
 
 void JournalFrm::Purge() {
-    const int answer =
-        CenteredMessageBox(this, QStringLiteral("Voulez-vous purger le journal d'activité ?"),
-                           MsgStyle::kOkCancel | MsgStyle::kQuestion, windowTitle());
+    // Enter twice must not empty the journal: the question leans to keeping it.
+    const int answer = CenteredMessageBox(
+        this, QStringLiteral("Voulez-vous purger le journal d'activité ?"),
+        MsgStyle::kOkCancel | MsgStyle::kQuestion | MsgStyle::kDefaultButton2, windowTitle());
     if (answer != MsgResult::kOk)
         return;
     PurgeLog();

@@ -34,7 +34,7 @@ constexpr int kTreeWidthTwips = 5055;
 constexpr int kColumnTwips[] = {3080, 1100, 1760};
 
 // The commands that need a listed folder.
-constexpr int kFolderCommands[] = {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int kFolderCommands[] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 const QString kReadTitle = QStringLiteral("Parcourir le Site Internet");
 // How long the selection must rest on a folder before it is listed.
@@ -124,6 +124,10 @@ ListeDossier::~ListeDossier() = default;
 
 void ListeDossier::ConnectCommands() {
     connect(m_buttons[0], &QAbstractButton::clicked, this, [this] {
+        // The folder the selection rests on, even when its files are not listed yet.
+        m_settle.stop();
+        if (SelectedNode() >= 0)
+            m_dossier = SelectedPath();
         // The folder relative to the base: the label without as many characters as the base has.
         m_result = m_dossier.mid(m_base.BasePath().size());
         m_tag = QStringLiteral("1");
@@ -198,6 +202,21 @@ void ListeDossier::showEvent(QShowEvent* event) {
         // Once the window has painted itself.
         QTimer::singleShot(0, this, &ListeDossier::Open);
     }
+}
+
+void ListeDossier::keyPressEvent(QKeyEvent* event) {
+    // Enter returns the destination only from the OK button itself: elsewhere (a filter, a
+    // label) it is no answer.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && focusWidget() != m_buttons[0]) {
+        // A button that ignores Enter (a filter, a tool button) does what a click does.
+        auto* button = qobject_cast<QAbstractButton*>(focusWidget());
+        if (button && button->isEnabled())
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void ListeDossier::done(int result) {
@@ -516,6 +535,8 @@ void ListeDossier::ShowStatus(const QString& text) {
 void ListeDossier::EnableBrowserCommands(bool on) {
     for (const int button : kFolderCommands)
         m_buttons[button]->setEnabled(on);
+    // OK needs a folder, not its files: it waits only for the tree.
+    m_buttons[0]->setEnabled(!m_busy && !m_treeModel->Tree().IsEmpty());
     for (QAction* action : actions()) {
         const QVariant button = action->property("button");
         if (button.isValid())

@@ -101,6 +101,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -134,6 +135,8 @@ private:
     // refusal with the server's reason is shown when it failed.
     void RunFolderChange(SiteChangeJob::Work work, const QString& refusal, const QString& title,
                          std::function<void()> done);
+    // Whether the node is another folder than the top one; tells the user when it is not.
+    bool NotTheTopFolder(int node, const QString& title);
     // Whether a name typed for a folder can be used; shows `refusal` when it cannot.
     bool AcceptableName(const QString& name, const QString& refusal, const QString& title);
     void PressIfEnabled(int button);

@@ -141,10 +141,21 @@ void ListeDossier::AddFolder() {
         });
 }
 
+bool ListeDossier::NotTheTopFolder(int node, const QString& title) {
+    if (node > 0)
+        return true;
+    // The site's own top folder is where everything else is: it stays where and what it is.
+    CenteredMessageBox(this,
+                       QStringLiteral("Le dossier de départ du site ne peut être ni supprimé, ni "
+                                      "renommé, ni déplacé."),
+                       MsgStyle::kInformation, title);
+    return false;
+}
+
 void ListeDossier::DeleteFolder() {
     const int node = SelectedNode();
-    if (node <= 0)
-        return; // the top folder stays
+    if (!NotTheTopFolder(node, kDeleteTitle))
+        return;
     ShowStatus(QStringLiteral(" "));
     const QString path = m_base.PathOf(m_treeModel->Tree().Node(node).key);
     if (CenteredMessageBox(this,
@@ -173,7 +184,7 @@ void ListeDossier::DeleteFolder() {
 
 void ListeDossier::RenameFolder() {
     const int node = SelectedNode();
-    if (node <= 0)
+    if (!NotTheTopFolder(node, kRenameTitle))
         return;
     const QString oldPath = m_base.PathOf(m_treeModel->Tree().Node(node).key);
     ShowStatus(QStringLiteral(" "));
@@ -204,7 +215,7 @@ void ListeDossier::RenameFolder() {
 
 void ListeDossier::MoveFolder() {
     const int node = SelectedNode();
-    if (node <= 0)
+    if (!NotTheTopFolder(node, kMoveTitle))
         return;
     const QString key = m_treeModel->Tree().Node(node).key;
     const QString folder = m_base.PathOf(key);

@@ -58,7 +58,9 @@ void StatSite::Begin() {
         m_ui->Cadre->setTitle(QStringLiteral("Totalité du Site"));
     } else {
         m_status->setText(QStringLiteral("Analyse en cours ..."));
-        m_ui->Cadre->setTitle(QStringLiteral("Dossier: ") + m_opening.folder);
+        m_ui->Cadre->setTitle(QStringLiteral("Dossier: ") + (m_opening.folder.isEmpty()
+                                                                 ? QStringLiteral("/")
+                                                                 : m_opening.folder));
     }
     m_job = m_connection->Launch(
         new SiteStatsJob({m_opening.wholeSite, m_opening.folder, m_opening.subdomain}), this);
@@ -96,7 +98,12 @@ void StatSite::Finished() {
     else if (!job->Result().Ok())
         m_status->setText(QStringLiteral("Analyse interrompue, statistiques partielles : ") +
                           job->Result().message.section(QLatin1Char('\n'), 0, 0));
-    else
+    else if (job->Notes().unreadable + job->Notes().unusable + job->Notes().tooDeep > 0) {
+        // A folder that could not be read counts nothing: the totals are short of the truth.
+        m_status->setText(QStringLiteral("Analyse terminée, statistiques partielles"));
+        m_status->setToolTip(job->Notes().Text());
+        m_ui->Cadre->setTitle(m_ui->Cadre->title() + QStringLiteral(" (partielles)"));
+    } else
         m_status->setText(QStringLiteral("Analyse terminée"));
     m_ui->Bouton->setText(QStringLiteral("&Fermer "));
     m_ui->Bouton->setIcon(ProgramIcon(Picture::Close));
