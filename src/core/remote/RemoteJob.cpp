@@ -52,11 +52,17 @@ void RemoteJob::Execute(RemoteSession* session) {
         // Cancelled before it started: nothing reaches the server.
         result = Failure(RemoteError::Cancelled);
     } else {
+        // The transcript of this job alone: what a window offers to copy after a failure.
+        session->GetTranscript().Clear();
         session->UseCancelToken(m_token);
         result = Run(*session);
         session->UseCancelToken(CancelToken()); // the session no longer wakes this job's waits
     }
-    const After after{session->LastResponse(), session->IsConnected(), session->CurrentFolder()};
+    const QStringList transcript = session->GetTranscript().Lines();
+    AppendToTraceFile(session->Settings().user + QLatin1Char('@') + session->Settings().host,
+                      transcript);
+    const After after{session->LastResponse(), session->IsConnected(), session->CurrentFolder(),
+                      transcript};
     QMetaObject::invokeMethod(
         this, [this, result, after] { Finish(result, after); }, Qt::QueuedConnection);
 }
@@ -72,6 +78,7 @@ void RemoteJob::Finish(const RemoteResult& result, const After& after) {
     m_lastResponse = after.response;
     m_connectedAfter = after.connected;
     m_currentFolder = after.currentFolder;
+    m_transcript = after.transcript;
     m_finished = true;
     BeforeFinished();
     if (m_connection)

@@ -41,6 +41,9 @@ public:
     const QString& LastResponse() const { return m_lastResponse; }
     bool ConnectedAfter() const { return m_connectedAfter; }
     const QString& CurrentFolderAfter() const { return m_currentFolder; }
+    // What was said with the server during the job (secrets masked), one line per entry.
+    const QStringList& Transcript() const { return m_transcript; }
+    QString TranscriptText() const { return m_transcript.join(QLatin1Char('\n')); }
 
 signals:
     void progress(const kestrane::TransferProgress& progress);
@@ -69,6 +72,7 @@ private:
         QString response;
         bool connected = false;
         QString currentFolder;
+        QStringList transcript;
     };
     void Finish(const RemoteResult& result, const After& after);
 
@@ -82,6 +86,7 @@ private:
     QString m_lastResponse;
     bool m_connectedAfter = false;
     QString m_currentFolder;
+    QStringList m_transcript;
 };
 
 // A job made of one function, for the single operations of the facades and the windows.

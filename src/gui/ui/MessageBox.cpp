@@ -1,7 +1,9 @@
 #include "ui/MessageBox.h"
 
+#include <QClipboard>
 #include <QEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -142,10 +144,11 @@ void WideEnoughForTitle(QMessageBox& box, const QString& title) {
 
 } // namespace
 
-int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QString& title) {
+int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QString& title,
+                       const QString& detail) {
     const QString caption = title.isEmpty() ? QStringLiteral("Message") : title;
     if (MessageBoxHook* hook = MessageBoxHook::Active())
-        return hook->Answer({owner, text, style, caption});
+        return hook->Answer({owner, text, style, caption, detail});
 
     QWidget* ownerWindow = owner ? owner->window() : nullptr;
     QMessageBox box(IconOfStyle(style), caption, text, QMessageBox::NoButton, ownerWindow);
@@ -154,6 +157,19 @@ int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QSt
         box.addButton(StandardButtonOf(code));
     box.setDefaultButton(StandardButtonOf(DefaultButtonOfStyle(style)));
     box.setEscapeButton(box.button(StandardButtonOf(EscapeButtonOfStyle(style))));
+    if (!detail.isEmpty()) {
+        // What was said with the server, for whoever helps: shown on demand and copied whole.
+        box.setDetailedText(detail);
+        QPushButton* copy =
+            box.addButton(QStringLiteral("Copier le détail"), QMessageBox::ActionRole);
+        copy->setObjectName(QStringLiteral("CopyDetail"));
+        // The box stays open: the copy is not an answer.
+        copy->disconnect();
+        QObject::connect(copy, &QPushButton::clicked, &box, [detail, copy] {
+            QGuiApplication::clipboard()->setText(detail);
+            copy->setText(QStringLiteral("Détail copié"));
+        });
+    }
     WideEnoughForTitle(box, caption);
     if (ownerWindow)
         box.installEventFilter(new CentreOnOwner(&box, ownerWindow));

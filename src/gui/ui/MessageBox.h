@@ -39,7 +39,10 @@ inline constexpr int kNo = 7;
 
 // Shows a modal message box centred over the owner's window (even when that puts part of it off
 // the screen) and returns the code of the button pressed. An empty title becomes "Message".
-int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QString& title = {});
+// A `detail` (what was said with the server) is offered by "Copier le détail", which copies it
+// to the clipboard and leaves the box open.
+int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QString& title = {},
+                       const QString& detail = {});
 
 // The button codes a style offers, in order, and the one Enter would press.
 QList<int> ButtonsOfStyle(int style);
@@ -50,6 +53,7 @@ struct RecordedMessage {
     QString text;
     int style = 0;
     QString title;
+    QString detail;
 };
 
 // For tests: while an instance lives, no box is shown; each message is recorded and answered
