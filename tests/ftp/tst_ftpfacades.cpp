@@ -1,9 +1,11 @@
 // The two connections the windows use, on a real server: each operation is a job that reports
 // its error number, progress and end by signals while the caller's event loop runs; the
 // control's state and last reply follow the jobs; cancels win whenever they come.
+#include "TestDataFolder.h"
 #include "TestFtpServer.h"
 #include "remote/FtpControl.h"
 #include "remote/InternetSession.h"
+#include "remote/Transcript.h"
 #include "remote/ftp/FtpTransport.h"
 
 #include <QtTest>
@@ -156,6 +158,42 @@ private slots:
         QVERIFY(Outcome(session.Connect(SettingsOf(profile), this)) != RemoteError::None);
         QVERIFY(!session.HasConnection());
         QVERIFY(session.LastResponse().startsWith(u"530"_s));
+    }
+
+    // With the option on, each job's exchange goes to the trace file of the data folder: the
+    // password never, the older half kept aside once the file is full.
+    void traceFile() {
+        const auto data = UseFreshDataFolder(false);
+        const QString trace = QDir(DataFolder()).filePath(u"Kestrane-trace.log"_s);
+        ConnectionProfile profile = m_server.Profile();
+        profile.password = u"Tr4ce-secret"_s;
+        InternetSession session;
+        QVERIFY(session.OpenInternet());
+        SetTraceFileWanted(false);
+        Outcome(session.Connect(SettingsOf(profile), this));
+        QVERIFY(!QFile::exists(trace));
+
+        SetTraceFileWanted(true);
+        Outcome(session.Connect(SettingsOf(profile), this));
+        QFile file(trace);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY2(text.startsWith(u"--- "_s) && text.contains(m_server.User() + u"@127.0.0.1"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(u"> PASS ****"_s) && text.contains(u"< 530"_s), qPrintable(text));
+        QVERIFY(!text.contains(u"Tr4ce-secret"_s));
+        QCOMPARE(QFileInfo(trace).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+                 QFile::Permissions());
+
+        // Filled to its bound: the next exchange starts a new file, the old one kept as ".1".
+        QVERIFY(file.open(QIODevice::Append));
+        file.write(QByteArray(1024 * 1024, 'x'));
+        file.close();
+        Outcome(session.Connect(SettingsOf(profile), this));
+        SetTraceFileWanted(false);
+        QVERIFY(QFileInfo(trace).size() < 64 * 1024);
+        QVERIFY(QFileInfo(trace + u".1"_s).size() > 1024 * 1024);
     }
 
     void internetSession() {

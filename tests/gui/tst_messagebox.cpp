@@ -3,6 +3,8 @@
 #include "ui/ProgressBar.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QtTest>
 
@@ -138,6 +140,30 @@ private slots:
         QCOMPARE(hook.Messages()[0].owner.data(), &owner);
         QCOMPARE(hook.Messages()[1].title, u"Message"_s);
         QCOMPARE(hook.Messages()[2].style, 64);
+    }
+
+    // A failure's detail (what was said with the server) shows on demand and is copied whole;
+    // copying is no answer: the box stays until a real button.
+    void detailCopiedWithoutClosing() {
+        const QString detail = u"> USER marie\n> PASS ****\n< 530 Login incorrect."_s;
+        bool stayed = false;
+        bool hasDetailedText = false;
+        WhenBoxShows(
+            [&](QMessageBox* box) {
+                hasDetailedText = box->detailedText() == detail;
+                auto* copy = box->findChild<QAbstractButton*>(u"CopyDetail"_s);
+                QVERIFY(copy);
+                QTest::mouseClick(copy, Qt::LeftButton);
+                QTest::qWait(50);
+                stayed = box->isVisible();
+            },
+            QMessageBox::Ok);
+        const int answer = CenteredMessageBox(nullptr, u"Connexion au site impossible."_s,
+                                              MsgStyle::kExclamation, u"Connexion"_s, detail);
+        QCOMPARE(answer, MsgResult::kOk);
+        QVERIFY(stayed);
+        QVERIFY(hasDetailedText);
+        QCOMPARE(QGuiApplication::clipboard()->text(), detail);
     }
 
     void progressBars() {

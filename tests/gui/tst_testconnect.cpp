@@ -2,6 +2,8 @@
 #include "TestFtpServer.h"
 #include "profiles/TestConnect.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTcpServer>
@@ -56,13 +58,16 @@ private slots:
         QTest::newRow("success")
             << m_server.Password() << false << QString()
             << start + u"Connecté au site.\n\n --> Le test de connexion a réussi."_s << true;
+        // A failure says why: the server's reply, or what went wrong when none came.
         QTest::newRow("wrong password")
             << u"faux"_s << false << QString()
-            << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
+            << start + u"Connexion au site impossible.\n530 Authentication failed.\n\n --> Le "
+                       "test de connexion a échoué"_s
             << false;
         QTest::newRow("closed port")
             << m_server.Password() << true << QString()
-            << start + u"Connexion au site impossible.\n\n --> Le test de connexion a échoué"_s
+            << start + u"Connexion au site impossible.\nLe serveur ne répond pas.\n\n --> Le test "
+                       "de connexion a échoué"_s
             << false;
         // Not a port: refused before any attempt, instead of trying 70000 - 65536.
         const QString refused = u"Connexion à internet ...\nConnecté à internet.\n\nLe port FTP %1 "
@@ -93,6 +98,29 @@ private slots:
         QCOMPARE(outcome.succeeded, success);
         QVERIFY(outcome.closeDisabledWhileRunning);
         QVERIFY(outcome.picture);
+    }
+
+    // The exchange shows under the steps, the password masked wherever it would appear, and the
+    // copy button takes both.
+    void exchangeShownWithoutThePassword() {
+        const QString password = u"faux-Secret-42"_s;
+        TestConnect window(TestConnect::SettingsFromEditor(
+            u"127.0.0.1"_s, m_server.User(), password, QString::number(m_server.Port()), true));
+        auto* close = window.findChild<QPushButton*>(u"Bouton"_s);
+        window.show();
+        QVERIFY(QTest::qWaitFor([&] { return close->isEnabled(); }, 20000));
+        const QString exchange = window.Exchange();
+        QVERIFY2(exchange.contains(u"> USER "_s + m_server.User()), qPrintable(exchange));
+        QVERIFY2(exchange.contains(u"> PASS ****"_s), qPrintable(exchange));
+        QVERIFY2(exchange.contains(u"< 530"_s), qPrintable(exchange));
+        QVERIFY(!exchange.contains(password));
+        auto* copy = window.findChild<QPushButton*>(u"CopyDetail"_s);
+        QVERIFY(copy && copy->isVisible());
+        QTest::mouseClick(copy, Qt::LeftButton);
+        const QString copied = QGuiApplication::clipboard()->text();
+        QVERIFY(copied.startsWith(window.Text()));
+        QVERIFY(copied.contains(u"> PASS ****"_s));
+        QVERIFY(!copied.contains(password));
     }
 
     // A server that accepts and never answers: the close box and Esc end the attempt within a

@@ -366,6 +366,11 @@ private slots:
         QVERIFY(hook.Messages()[0].text.startsWith(u"Connection au site impossible:\n\n530"_s));
         QCOMPARE(hook.Messages()[0].style, 48);
         QCOMPARE(hook.Messages()[0].title, u"Connexion au Site - 127.0.0.1"_s);
+        // The exchange comes with it, for "Copier le détail", without the password.
+        const QString detail = hook.Messages()[0].detail;
+        QVERIFY2(detail.contains(u"> PASS ****"_s) && detail.contains(u"< 530"_s),
+                 qPrintable(detail));
+        QVERIFY(!detail.contains(u"faux"_s));
         QCOMPARE(SendListNames(window), u"a.txt"_s);
         QVERIFY(ReadLog().isEmpty());
     }

@@ -5,7 +5,9 @@
 #include "settings/Settings.h"
 #include "ui/Icons.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -29,15 +31,30 @@ TestConnect::TestConnect(const RemoteSettings& settings, QWidget* parent)
     m_close->setObjectName(QStringLiteral("Bouton"));
     m_close->setEnabled(false);
     connect(m_close, &QPushButton::clicked, this, &QDialog::accept);
+    // What was said with the server, for whoever must find out why it failed.
+    m_exchange = new QPlainTextEdit(this);
+    m_exchange->setObjectName(QStringLiteral("Echange"));
+    m_exchange->setReadOnly(true);
+    m_exchange->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_exchange->setAccessibleName(QStringLiteral("Échange avec le serveur"));
+    m_exchange->setVisible(false);
+    m_copy = new QPushButton(QStringLiteral("Copier le &détail"), this);
+    m_copy->setObjectName(QStringLiteral("CopyDetail"));
+    m_copy->setVisible(false);
+    connect(m_copy, &QPushButton::clicked, this, [this] {
+        QGuiApplication::clipboard()->setText(Text() + QStringLiteral("\n\n") + Exchange());
+    });
 
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(m_picture);
     bottom->addStretch(1);
+    bottom->addWidget(m_copy);
     bottom->addWidget(m_close);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_text, 1);
+    layout->addWidget(m_exchange, 2);
     layout->addLayout(bottom);
-    resize(420, 260);
+    resize(520, 300);
 }
 
 TestConnect::~TestConnect() = default; // the job goes first: cancelled and waited for
@@ -58,6 +75,10 @@ RemoteSettings TestConnect::SettingsFromEditor(const QString& server, const QStr
 
 QString TestConnect::Text() const {
     return m_text->toPlainText();
+}
+
+QString TestConnect::Exchange() const {
+    return m_exchange->toPlainText();
 }
 
 void TestConnect::Append(const QString& text) {
@@ -97,18 +118,36 @@ void TestConnect::RunTest() {
         return login;
     }));
     connect(m_job.get(), &RemoteJob::finished, this, [this](const RemoteResult& result) {
-        m_job.release()->deleteLater();
         m_session->CloseInternet();
         if (m_closeWhenDone) { // the user closed the window during the attempt
+            m_job.release()->deleteLater();
             m_running = false;
             reject();
             return;
         }
-        Append(result.Ok() ? QStringLiteral("Connecté au site.\n")
-                           : QStringLiteral("Connexion au site impossible.\n"));
+        if (result.Ok()) {
+            Append(QStringLiteral("Connecté au site.\n"));
+        } else {
+            // Why, in the server's words when it gave some, else in ours.
+            const QString why = ConnectionFailureDetail(
+                m_job->LastResponse(),
+                result.message.isEmpty() ? FrenchErrorText(result.error) : result.message);
+            Append(QStringLiteral("Connexion au site impossible.\n") + why.trimmed() +
+                   QLatin1Char('\n'));
+        }
+        ShowExchange(m_job->TranscriptText());
+        m_job.release()->deleteLater();
         ShowOutcome(result.Ok());
     });
     m_session->Start(m_job.get());
+}
+
+void TestConnect::ShowExchange(const QString& transcript) {
+    if (transcript.isEmpty())
+        return;
+    m_exchange->setPlainText(transcript);
+    m_exchange->setVisible(true);
+    m_copy->setVisible(true);
 }
 
 void TestConnect::ShowOutcome(bool succeeded) {

@@ -29,6 +29,8 @@ public:
     bool Running() const { return m_running; }
     bool Succeeded() const { return m_succeeded; }
     QString Text() const;
+    // What was said with the server during the attempt, the password masked.
+    QString Exchange() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,6 +39,7 @@ protected:
 
 private:
     void RunTest();
+    void ShowExchange(const QString& transcript);
     void ShowOutcome(bool succeeded);
     void StopAndClose();
     void Append(const QString& text);
@@ -48,6 +51,8 @@ private:
     bool m_closeWhenDone = false;
     QPlainTextEdit* m_text = nullptr;
     QPushButton* m_close = nullptr;
+    QPlainTextEdit* m_exchange = nullptr;
+    QPushButton* m_copy = nullptr;
     QLabel* m_picture = nullptr;
     InternetSession* m_session = nullptr;
     std::unique_ptr<RemoteTask> m_job; // declared last: destroyed first, while the session lives

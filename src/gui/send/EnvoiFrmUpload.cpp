@@ -87,6 +87,7 @@ void EnvoiFrm::SendFiles() {
 
 void EnvoiFrm::RunEnded() {
     const UploadOutcome outcome = m_job->Outcome();
+    const QString exchange = m_job->TranscriptText();
     m_job.release()->deleteLater(); // it is emitting the signal that brought us here
     const bool complete = outcome.connected && outcome.allSent && !outcome.cancelled;
     setWindowTitle(NormalCaption()); // the progress caption goes before any message
@@ -98,13 +99,13 @@ void EnvoiFrm::RunEnded() {
         if (!outcome.cancelled && !outcome.failure.isEmpty())
             CenteredMessageBox(
                 this, QStringLiteral("Erreur pendant l'envoi du fichier :\n\n") + outcome.failure,
-                MsgStyle::kExclamation, windowTitle());
+                MsgStyle::kExclamation, windowTitle(), exchange);
     } else {
         SetStatus(QStringLiteral("Connection au site impossible."));
         CenteredMessageBox(
             this, QStringLiteral("Connection au site impossible:\n\n") + outcome.connectResponse,
             MsgStyle::kExclamation,
-            QStringLiteral("Connexion au Site - ") + CurrentProfile().server);
+            QStringLiteral("Connexion au Site - ") + CurrentProfile().server, exchange);
     }
     m_addresses = outcome.addresses;
     if (outcome.measuredRate > 0)

@@ -347,7 +347,7 @@ void ListeDossier::StartFullRead() {
             CenteredMessageBox(this,
                                QStringLiteral("La lecture des dossiers du site a échoué :\n\n") +
                                    result.message,
-                               MsgStyle::kExclamation, kReadTitle);
+                               MsgStyle::kExclamation, kReadTitle, job->TranscriptText());
         } else if (!job->CacheError().isEmpty()) {
             CenteredMessageBox(this, job->CacheError(), MsgStyle::kExclamation, kReadTitle);
         }
@@ -477,7 +477,7 @@ void ListeDossier::ListFinished(ListJob* job, const QString& folder) {
         CenteredMessageBox(this,
                            QStringLiteral("Les fichiers du dossier n'ont pu être lus :\n\n") +
                                job->Result().message,
-                           MsgStyle::kExclamation, windowTitle());
+                           MsgStyle::kExclamation, windowTitle(), job->TranscriptText());
     }
     m_ui->ListFich->clearSelection();
     // Sizes of several Go need more room than the designed column.

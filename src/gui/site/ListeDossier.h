@@ -151,8 +151,7 @@ private:
     // (empty when it replaces none).
     void PublishIndexPage(const IndexPageInput& input, const QString& replacedCopy);
     // After a change of several files: one summary of what the server refused.
-    void TellRefusals(const SiteChangeOutcome& outcome, const QString& participle,
-                      const QString& title);
+    void TellRefusals(const SiteChangeJob& job, const QString& participle, const QString& title);
 
     std::unique_ptr<::Ui::ListeDossier> m_ui;
     InternetSession& m_internet;

@@ -106,15 +106,15 @@ void ListeDossier::DeleteFiles() {
         },
         [this](SiteChangeJob& job, const RemoteResult&) {
             FillFileList();
-            TellRefusals(job.Outcome(), QStringLiteral("supprimé"), kDeleteTitle);
+            TellRefusals(job, QStringLiteral("supprimé"), kDeleteTitle);
         });
 }
 
-void ListeDossier::TellRefusals(const SiteChangeOutcome& outcome, const QString& participle,
+void ListeDossier::TellRefusals(const SiteChangeJob& job, const QString& participle,
                                 const QString& title) {
-    const QString summary = outcome.Summary(participle);
+    const QString summary = job.Outcome().Summary(participle);
     if (!summary.isEmpty())
-        CenteredMessageBox(this, summary, MsgStyle::kExclamation, title);
+        CenteredMessageBox(this, summary, MsgStyle::kExclamation, title, job.TranscriptText());
 }
 
 void ListeDossier::RenameFile() {
@@ -138,10 +138,10 @@ void ListeDossier::RenameFile() {
          newName](RemoteSession& session, SiteTree&, SiteChangeOutcome&) {
             return kestrane::RenameFile(session, context, folder, name, newName);
         },
-        [this](SiteChangeJob&, const RemoteResult& result) {
+        [this](SiteChangeJob& job, const RemoteResult& result) {
             if (!result.Ok())
                 CenteredMessageBox(this, kCannotRename + QStringLiteral("\n\n") + result.message,
-                                   MsgStyle::kInformation, kRenameTitle);
+                                   MsgStyle::kInformation, kRenameTitle, job.TranscriptText());
             FillFileList();
         });
 }
@@ -228,7 +228,7 @@ void ListeDossier::MoveFiles() {
             },
             [this](SiteChangeJob& job, const RemoteResult&) {
                 FillFileList();
-                TellRefusals(job.Outcome(), QStringLiteral("déplacé"), kMoveTitle);
+                TellRefusals(job, QStringLiteral("déplacé"), kMoveTitle);
             });
     });
 }

@@ -76,7 +76,7 @@ void ListeDossier::RunFolderChange(SiteChangeJob::Work work, const QString& refu
                                    SiteChangeJob& job, const RemoteResult& result) {
         if (!result.Ok()) {
             CenteredMessageBox(this, refusal + QStringLiteral("\n\n") + result.message,
-                               MsgStyle::kInformation, title);
+                               MsgStyle::kInformation, title, job.TranscriptText());
             ShowStatus(QString());
             m_ui->TV->setFocus();
             return;

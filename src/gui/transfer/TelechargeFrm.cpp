@@ -119,7 +119,7 @@ void TelechargeFrm::Ended(const RemoteResult& result) {
         CenteredMessageBox(this,
                            QStringLiteral("Erreur pendant le téléchargement du fichier !\n\n") +
                                result.message,
-                           MsgStyle::kInformation, windowTitle());
+                           MsgStyle::kInformation, windowTitle(), Exchange());
     }
     // Ended, well or not: the main button now closes.
     m_ended = true;

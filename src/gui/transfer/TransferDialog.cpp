@@ -14,6 +14,7 @@ void TransferDialog::Track(RemoteTask* job, TransferRows& rows, bool receive) {
     rows.Follow(job, receive);
     connect(job, &RemoteJob::finished, this, [this, job](const RemoteResult& result) {
         m_job = nullptr;
+        m_exchange = job->TranscriptText();
         job->deleteLater();
         // A stop that came as the transfer completed changes nothing: it completed.
         if (job->IsCancelled() && !result.Ok()) {

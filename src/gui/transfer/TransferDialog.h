@@ -27,10 +27,13 @@ protected:
     virtual void Ended(const RemoteResult& result) = 0;
     // The transfer was stopped before it completed; the window closes next.
     virtual void Stopped() {}
+    // What was said with the server during the transfer that ended, for a failure's detail.
+    const QString& Exchange() const { return m_exchange; }
     void reject() override;
 
 private:
     QPointer<RemoteTask> m_job;
+    QString m_exchange;
 };
 
 } // namespace kestrane

@@ -86,7 +86,7 @@ void UpLoadFrm::Ended(const RemoteResult& result) {
                              ? QStringLiteral("Erreur pendant l'envoi du fichier !")
                              : QStringLiteral("Erreur pendant la réception du fichier !");
     CenteredMessageBox(this, text + QStringLiteral("\n\n") + result.message, MsgStyle::kInformation,
-                       windowTitle());
+                       windowTitle(), Exchange());
 }
 
 } // namespace kestrane
