@@ -1,6 +1,7 @@
 #include "journal/ActivityLog.h"
 
 #include "app/AppPaths.h"
+#include "app/LogCategories.h"
 #include "settings/AtomicFile.h"
 #include "text/TextEncoding.h"
 
@@ -198,6 +199,7 @@ void AppendLogLines(const QStringList& newLines) {
             pending.lines.clear();
             pending.told = false;
         } else if (!pending.told) {
+            qCWarning(lcJournal) << "journal not written, lines kept in memory:" << why;
             pending.told = true;
             tell = pending.onFailure;
         }

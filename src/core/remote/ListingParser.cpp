@@ -1,5 +1,7 @@
 #include "remote/ListingParser.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QRegularExpression>
 #include <QStringList>
@@ -285,7 +287,8 @@ void ListingReader::ReadLine(QByteArrayView line) {
         return;
     if (!IsSafeEntryName(entry->name)) {
         if (entry->name != QLatin1String(".") && entry->name != QLatin1String(".."))
-            qDebug() << "listing: entry dropped, its name is not a plain name:" << entry->name;
+            qCDebug(lcFtp) << "listing: entry dropped, its name is not a plain name:"
+                           << entry->name;
         return;
     }
     if (m_entries.size() >= m_limits.maxEntries) {

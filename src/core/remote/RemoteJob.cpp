@@ -1,5 +1,6 @@
 #include "remote/RemoteJob.h"
 
+#include "app/LogCategories.h"
 #include "remote/RemoteConnection.h"
 #include "remote/RemoteResult.h"
 
@@ -55,7 +56,10 @@ void RemoteJob::Execute(RemoteSession* session) {
         // The transcript of this job alone: what a window offers to copy after a failure.
         session->GetTranscript().Clear();
         session->UseCancelToken(m_token);
+        qCDebug(lcJobs) << "job started:" << metaObject()->className();
         result = Run(*session);
+        qCDebug(lcJobs) << "job ended:" << metaObject()->className() << int(result.error)
+                        << result.curlCode << result.reply;
         session->UseCancelToken(CancelToken()); // the session no longer wakes this job's waits
     }
     const QStringList transcript = session->GetTranscript().Lines();

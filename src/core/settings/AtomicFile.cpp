@@ -1,5 +1,7 @@
 #include "settings/AtomicFile.h"
 
+#include "app/LogCategories.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,6 @@
 namespace kestrane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcFiles, "kestrane.files")
 
 // Short, so that a target whose name is near the file system's 255 bytes still has one.
 QString TemporaryBeside(const QString& target) {

@@ -1,5 +1,6 @@
 #include "settings/Settings.h"
 
+#include "app/LogCategories.h"
 #include "settings/IniFile.h"
 
 #include <QFileInfo>
@@ -48,6 +49,8 @@ template <typename Change> void ChangeSettings(Change change) {
             tell = store.onSaveFailure;
         store.lastSaveFailed = !saved;
     }
+    if (!error.isEmpty())
+        qCWarning(lcSettings) << "settings not saved:" << error;
     if (tell)
         tell(QStringLiteral("Le changement de réglage n'a pas pu être enregistré.\n\n") + error);
 }

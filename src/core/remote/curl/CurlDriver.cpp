@@ -1,5 +1,7 @@
 #include "remote/curl/CurlDriver.h"
 
+#include "app/LogCategories.h"
+
 #include <QLoggingCategory>
 #include <limits>
 #include <memory>
@@ -8,8 +10,6 @@
 namespace kestrane {
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcCurl, "kestrane.remote")
 
 constexpr long kUploadBuffer = 2 * 1024 * 1024; // libcurl's largest; much faster than 64 KiB
 constexpr long kDownloadBuffer = 1024 * 1024; // fewer wake-ups per MiB: faster than 128 or 512 KiB
@@ -371,7 +371,7 @@ int CurlDriver::Perform(Request& request) {
     curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &request.responseCode);
     m_progress = nullptr;
     if (code != CURLE_OK)
-        qCDebug(lcCurl) << "operation ended with libcurl code" << code;
+        qCDebug(lcRemote) << "operation ended with libcurl code" << code;
     return code;
 }
 
