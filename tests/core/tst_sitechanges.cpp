@@ -148,6 +148,15 @@ private slots:
         QTest::newRow("name in use")
             << u"b.txt"_s << Faults{} << RemoteError::Refused
             << u"Un fichier « b.txt » existe déjà."_s << site << QStringList{};
+        // Such a name cannot be asked about by address: the folder's listing tells.
+        QTest::newRow("name in use, with a tab in it")
+            << u"t\tb.txt"_s << Faults{} << RemoteError::Refused
+            << u"Un fichier « t\tb.txt » existe déjà."_s << site << QStringList{};
+        Site tabbed = site;
+        tabbed.insert(u"/www/c\td.txt"_s, tabbed.take(u"/www/a.txt"_s));
+        QTest::newRow("free name, with a tab in it")
+            << u"c\td.txt"_s << Faults{} << RemoteError::None << QString() << tabbed
+            << QStringList{Entry(u"/www"_s, SiteAction::kRenameFile, u"a.txt -> c\td.txt"_s)};
         QTest::newRow("refused by the server")
             << u"c.txt"_s << Faults{{Op::Rename, u"/www/a.txt"_s}} << RemoteError::Refused
             << u"550 Permission denied."_s << site << QStringList{};

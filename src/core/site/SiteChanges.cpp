@@ -4,6 +4,8 @@
 #include "remote/RemoteResult.h"
 #include "text/PathHelpers.h"
 
+#include <algorithm>
+
 namespace kestrane {
 
 namespace {
@@ -136,7 +138,20 @@ RemoteResult RenameFile(RemoteSession& session, const SiteContext& context, cons
     // Most servers rename over a file of the new name without a word: that file would be lost.
     qint64 size = -1;
     QDateTime modified;
-    if (session.FileInfo(folder + QLatin1Char('/') + to, size, modified).Ok())
+    const RemoteResult info = session.FileInfo(folder + QLatin1Char('/') + to, size, modified);
+    bool inUse = info.Ok();
+    // A name with a control character cannot be asked about by address: the listing tells.
+    if (info.error == RemoteError::UnusableName) {
+        RemoteEntries entries;
+        const RemoteResult listed =
+            session.List(folder, entries, RemoteSession::EmptyListing::Accept);
+        if (!listed.Ok())
+            return listed;
+        inUse = std::any_of(entries.cbegin(), entries.cend(), [&to](const RemoteEntry& entry) {
+            return entry.name == to && !entry.IsFolder();
+        });
+    }
+    if (inUse)
         return Refused(QStringLiteral("Un fichier « %1 » existe déjà.").arg(to));
     const RemoteResult result =
         session.Rename(folder + QLatin1Char('/') + from, folder + QLatin1Char('/') + to);
