@@ -213,6 +213,14 @@ private slots:
                     {u"/www/b.txt"_s, "b"},
                     {u"/www/archive/b.txt"_s, "old b"}}
             << moved(u"/www/archive"_s, {u"a.txt"_s});
+        // The file in the way is put back: what the user hears of is the refusal, not that.
+        QTest::newRow("conflict, the moved file refused its place")
+            << u"/www/archive"_s << RenameOver::Refuses << Faults{{Op::Rename, u"/www/b.txt"_s}}
+            << 1 << u"1 fichier n'a pas pu être déplacé : b.txt — 550 Permission denied."_s
+            << Site{{u"/www/archive/a.txt"_s, "a"},
+                    {u"/www/b.txt"_s, "b"},
+                    {u"/www/archive/b.txt"_s, "old b"}}
+            << moved(u"/www/archive"_s, {u"a.txt"_s});
         QTest::newRow("to the top folder")
             << QString() << RenameOver::Refuses << Faults{} << 2 << QString()
             << Site{{u"/a.txt"_s, "a"}, {u"/b.txt"_s, "b"}, {u"/www/archive/b.txt"_s, "old b"}}

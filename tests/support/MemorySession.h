@@ -97,6 +97,8 @@ public:
     kestrane::RemoteResult Retrieve(const QString& path, const WriteFn& write,
                                     const ProgressFn& progress, qint64 knownSize) override;
     QString LastResponse() const override { return m_lastResponse; }
+    QStringList ReplyMemory() const override { return {m_lastResponse}; }
+    void SetReplyMemory(const QStringList& reply) override { m_lastResponse = reply.join(u'\n'); }
 
     // An absolute path, relative ones taken from the current folder, without a trailing "/".
     QString Resolve(const QString& path) const;

@@ -167,7 +167,10 @@ RemoteResult RemoteSession::MoveFile(const QString& from, const QString& to) {
         DiscardQuietly(aside);
         return moved;
     }
+    // Putting the file back is a clean-up: the reply the user hears of is the refusal.
+    const QStringList replies = ReplyMemory();
     Rename(aside, to);
+    SetReplyMemory(replies);
     return moved;
 }
 
