@@ -698,7 +698,8 @@ private slots:
                 QTest::keyClick(window, Qt::Key_Escape);
             },
             10000);
-        Press(*browser, 5);
+        Press(*browser, 5); // opens the window and returns: the browser does not wait in it
+        QTRY_VERIFY_WITH_TIMEOUT(!status.isEmpty(), 15000);
         QCOMPARE(counts, QStringList({u"1"_s, u"2"_s, u"1,00 Ko"_s}));
         QCOMPARE(status, u"Analyse terminée"_s);
     }

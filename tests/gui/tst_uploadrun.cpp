@@ -12,6 +12,7 @@
 #include "remote/FtpControl.h"
 #include "send/EnvoiFrm.h"
 #include "send/UploadJob.h"
+#include "site/ListeDossier.h"
 #include "ui/MessageBox.h"
 
 #include <QClipboard>
@@ -353,6 +354,40 @@ private slots:
         QCOMPARE(window.AddressList(),
                  QStringList{u"http://exemple.fr/images/Ete_a_l_ecole.txt"_s});
         QCOMPARE(ReadLog().last().object, local); // the log names the file as it is here
+    }
+
+    // The browser opens over the main window without holding it in a nested loop: the main
+    // window comes back when it closes (with the folder confirmed), and closing the main
+    // window while the browser reads ends both cleanly.
+    void browserOpensWithoutWaiting() {
+        const QString root = UseServer();
+        QVERIFY(QDir(root).mkpath(u"photos/2026"_s));
+        EnvoiFrm window;
+        window.show();
+        window.BrowseSite(false);
+        ListeDossier* browser = nullptr;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (browser = qobject_cast<ListeDossier*>(QApplication::activeModalWidget()));
+            },
+            20000));
+        QVERIFY(!window.findChild<QPushButton*>(u"Bouton0"_s)->isEnabled());
+        QPointer<ListeDossier> watched(browser);
+        auto* ok = browser->findChild<QAbstractButton*>(u"Bouton0"_s);
+        QVERIFY(QTest::qWaitFor([&] { return ok->isEnabled(); }, 20000));
+        ok->click(); // the top folder
+        QTRY_VERIFY(!watched);
+        QTRY_VERIFY(window.findChild<QPushButton*>(u"Bouton0"_s)->isEnabled());
+
+        window.BrowseSite(false);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return (browser = qobject_cast<ListeDossier*>(QApplication::activeModalWidget()));
+            },
+            20000));
+        watched = browser;
+        window.close(); // while it may still be reading
+        QVERIFY(!watched);
     }
 
     void refusedConnection() {

@@ -11,6 +11,7 @@
 #include "timezone/TimeZone.h"
 #include "ui/BalloonTip.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowLife.h"
 #include "ui_Parametrage.h"
 
 #include <QFocusEvent>
@@ -82,16 +83,15 @@ Parametrage::Parametrage(QWidget* parent)
             typed.login.trimmed() + QLatin1Char('@') + opening.settings.host;
         opening.wholeSite = true;
         opening.subdomain = subdomain;
-        StatSite window(std::move(opening), this);
-        window.exec();
+        OpenWindow(new StatSite(std::move(opening), this), this);
     });
     connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
-        TestConnect test(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),
-                                                         typed.login, typed.password, typed.port,
-                                                         typed.passive),
-                         this);
-        test.exec();
+        OpenWindow(new TestConnect(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),
+                                                                   typed.login, typed.password,
+                                                                   typed.port, typed.passive),
+                                   this),
+                   this);
     });
 
     // The fields whose focus changes matter. The server box is an editable drop-down: the

@@ -11,6 +11,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -79,6 +80,9 @@ public:
     // Shows a child window modally, out of the always-on-top layer while it is open; returns
     // its result.
     int RunModal(class QDialog* window);
+    // The same without waiting: `window` opens modal to this one, deletes itself once closed,
+    // and `done` then runs with it and its result.
+    void OpenModal(class QDialog* window, std::function<void(QDialog& window, int result)> done);
 
     // Profiles
     void ChooseProfile();
@@ -139,6 +143,8 @@ private:
     QSize FittedSize(int designedHeight);
     void FirstActivation();
     void ShowBrowser(const ConnectionProfile& profile);
+    // After the browser, or a failed attempt to reach the site: the window is idle again.
+    void BrowsingEnded();
     void WatchSettingsWrites();
     void SendFiles();
     void RunEnded();
@@ -166,7 +172,8 @@ private:
     // The connection of the site browser and of single-file transfers.
     std::unique_ptr<InternetSession> m_internet;
     bool m_browsing = false;
-    std::unique_ptr<UploadJob> m_job; // the run in progress
+    QPointer<class ListeDossier> m_browser; // while it is open
+    std::unique_ptr<UploadJob> m_job;       // the run in progress
     QPointer<UpdateCheckJob> m_updateCheck;
     bool m_reportUpdateCheck = false; // someone asked: the outcome is told
     QString m_runWord;                // "du fichier" or "des fichiers", for its status texts

@@ -9,6 +9,7 @@
 #include "site/ListeDossier.h"
 #include "site/SiteCache.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowLife.h"
 #include "ui_EnvoiFrm.h"
 
 namespace kestrane {
@@ -46,27 +47,30 @@ void EnvoiFrm::BrowseSite(bool quick) {
     }
     SetStatus(QStringLiteral("Connection au site ..."));
     const ConnectionProfile profile = CurrentProfile();
-    RemoteTask* login = m_internet->Connect(SettingsOf(profile), this);
-    connect(login, &RemoteJob::finished, this, [this, login, profile] {
-        login->deleteLater();
-        if (login->IsCancelled())
-            return; // the window is closing
-        if (!m_internet->HasConnection()) {
-            SetStatus(QStringLiteral("Connection au site impossible."));
-            CenteredMessageBox(
-                this,
-                QStringLiteral("Connection au site impossible:\n\n") +
-                    ConnectionFailureDetail(login->LastResponse(), login->Result().message),
-                MsgStyle::kExclamation, QStringLiteral("Connexion au Site - ") + profile.server);
-        } else {
-            SetStatus(QStringLiteral("Choix d'un dossier destination."));
-            ShowBrowser(profile);
-        }
-        SetStatus(QString());
-        m_internet->CloseInternet();
-        m_browsing = false;
-        EnableCommands(true);
-    });
+    WhenJobEnds(m_internet->Connect(SettingsOf(profile), this), this,
+                [this, profile](RemoteTask& login, const RemoteResult&) {
+                    if (m_internet->HasConnection()) {
+                        SetStatus(QStringLiteral("Choix d'un dossier destination."));
+                        ShowBrowser(profile);
+                        return;
+                    }
+                    SetStatus(QStringLiteral("Connection au site impossible."));
+                    CenteredMessageBox(
+                        this,
+                        QStringLiteral("Connection au site impossible:\n\n") +
+                            ConnectionFailureDetail(login.LastResponse(), login.Result().message),
+                        MsgStyle::kExclamation,
+                        QStringLiteral("Connexion au Site - ") + profile.server,
+                        login.TranscriptText());
+                    BrowsingEnded();
+                });
+}
+
+void EnvoiFrm::BrowsingEnded() {
+    SetStatus(QString());
+    m_internet->CloseInternet();
+    m_browsing = false;
+    EnableCommands(true);
 }
 
 void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
@@ -78,17 +82,20 @@ void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
                                m_ui->Txt0->setText(AccountLabel(changed));
                                ShowCompactPath(m_ui->Txt1, changed.destination, true);
                            }};
-    ListeDossier browser(*m_internet, m_xFtp, std::move(context), this);
-    RunModal(&browser);
-    if (browser.Tag() == QLatin1String("1")) {
-        StoreDestination(CurrentProfile(), browser.Result());
-        ShowCompactPath(m_ui->Txt1, CurrentProfile().destination, true);
-    }
-    // The browser's sessions log out; nothing waits for them.
-    for (RemoteJob* logout :
-         {static_cast<RemoteJob*>(DisConnectFTP(m_xFtp, &m_xFtp)),
-          static_cast<RemoteJob*>(m_internet->CloseConnection(m_internet.get()))})
-        connect(logout, &RemoteJob::finished, logout, &QObject::deleteLater);
+    m_browser = new ListeDossier(*m_internet, m_xFtp, std::move(context), this);
+    OpenModal(m_browser, [this](QDialog& window, int) {
+        const auto& browser = static_cast<ListeDossier&>(window);
+        if (browser.Tag() == QLatin1String("1")) {
+            StoreDestination(CurrentProfile(), browser.Result());
+            ShowCompactPath(m_ui->Txt1, CurrentProfile().destination, true);
+        }
+        // The browser's sessions log out; nothing waits for them.
+        for (RemoteJob* logout :
+             {static_cast<RemoteJob*>(DisConnectFTP(m_xFtp, &m_xFtp)),
+              static_cast<RemoteJob*>(m_internet->CloseConnection(m_internet.get()))})
+            connect(logout, &RemoteJob::finished, logout, &QObject::deleteLater);
+        BrowsingEnded();
+    });
 }
 
 void EnvoiFrm::ChooseDestination() {

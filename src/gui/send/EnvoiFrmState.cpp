@@ -10,9 +10,11 @@
 #include "settings/Settings.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
+#include "site/ListeDossier.h"
 #include "site/SiteCache.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowLife.h"
 #include "ui_EnvoiFrm.h"
 
 #include <QApplication>
@@ -45,7 +47,8 @@ constexpr int kBarGapPixels = 260 / 15;
 EnvoiFrm::~EnvoiFrm() {
     SetSaveFailureHandler({});
     SetLogFailureHandler({});
-    m_job.reset(); // cancels the run and waits for it, before the connection goes
+    delete m_browser.data(); // its jobs use the sessions below
+    m_job.reset();           // cancels the run and waits for it, before the connection goes
 }
 
 // A change of setting or a journal entry that could not reach the disk is told, after the
@@ -188,6 +191,17 @@ void EnvoiFrm::SetOnTop(QWidget* window, bool onTop) {
         window->setGeometry(geometry);
         window->show();
     }
+}
+
+void EnvoiFrm::OpenModal(QDialog* window, std::function<void(QDialog&, int)> done) {
+    if (m_options.Get(Option::AvantPlan))
+        SetOnTop(this, false);
+    OpenWindow<QDialog>(window, this, [this, done = std::move(done)](QDialog& ended, int result) {
+        if (m_options.Get(Option::AvantPlan))
+            SetOnTop(this, true);
+        if (done)
+            done(ended, result);
+    });
 }
 
 int EnvoiFrm::RunModal(QDialog* window) {
@@ -340,6 +354,8 @@ void EnvoiFrm::ShutDown() {
     if (m_shutDown)
         return;
     m_shutDown = true;
+    // The browser goes first: its jobs stop and are waited for while the sessions live.
+    delete m_browser.data();
     if (m_job) {
         m_job->Cancel();
         m_job->Wait();

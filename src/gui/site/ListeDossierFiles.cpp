@@ -22,6 +22,7 @@
 #include "transfer/UpLoadFrm.h"
 #include "ui/MessageBox.h"
 #include "ui/NewDossierFrm.h"
+#include "ui/WindowLife.h"
 #include "ui_ListeDossier.h"
 
 #include <QAbstractButton>
@@ -278,11 +279,11 @@ void ListeDossier::DownloadFile() {
     if (row < 0)
         return;
     const QString name = m_fileModel->Rows().at(row).name;
-    TelechargeFrm window(m_internet, RemotePathOf(name), this);
-    window.SetRecord([context = ChangeContext(), folder = m_dossier, name](const QString& local) {
+    auto* window = new TelechargeFrm(m_internet, RemotePathOf(name), this);
+    window->SetRecord([context = ChangeContext(), folder = m_dossier, name](const QString& local) {
         Journal(context, {folder, QString::fromUtf16(SiteAction::kDownloadFile), name, local});
     });
-    window.exec();
+    OpenWindow(window, this);
 }
 
 void ListeDossier::ViewFile() {
@@ -318,20 +319,23 @@ void ListeDossier::EditFile() {
                      [this, remote, row](const QString& local) {
                          if (local.isEmpty())
                              return;
-                         // Edited as long as the person likes: a modal window, not a wait.
-                         EditFrm editor(m_internet, this);
-                         if (!editor.LectureFichier(local, remote))
+                         // Edited as long as the person likes, the browser waiting under it.
+                         auto* editor = new EditFrm(m_internet, this);
+                         if (!editor->LectureFichier(local, remote)) {
+                             delete editor;
                              return;
-                         editor.SetRecord([context = ChangeContext(), folder = m_dossier,
-                                           name = LastComponent(remote, QLatin1Char('/'))] {
+                         }
+                         editor->SetRecord([context = ChangeContext(), folder = m_dossier,
+                                            name = LastComponent(remote, QLatin1Char('/'))] {
                              Journal(context, {folder, QString::fromUtf16(SiteAction::kEditFile),
                                                name, QString()});
                          });
-                         editor.exec();
-                         if (editor.Saved()) {
-                             m_reselectRow = row;
-                             FillFileList();
-                         }
+                         OpenWindow<EditFrm>(editor, this, [this, row](EditFrm& window, int) {
+                             if (window.Saved()) {
+                                 m_reselectRow = row;
+                                 FillFileList();
+                             }
+                         });
                      });
 }
 
@@ -503,8 +507,7 @@ void ListeDossier::ShowStatistics() {
     opening.settings = SettingsOf(m_context.profile);
     opening.accountLabel = m_context.accountLabel;
     opening.folder = m_dossier;
-    StatSite window(std::move(opening), this);
-    window.exec();
+    OpenWindow(new StatSite(std::move(opening), this), this);
 }
 
 } // namespace kestrane
