@@ -9,7 +9,8 @@ scripts/check-format.sh
 build=build/ci
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKESTRANE_WERROR=ON
 cmake --build "$build"
-QT_QPA_PLATFORM=offscreen ctest --test-dir "$build" --output-on-failure -j2
+# Plain ctest, as a developer runs it: no display, no platform named.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ctest --test-dir "$build" --output-on-failure -j2
 
 # The window tests again on a real X server with a window manager.
 scripts/gui-tests-on-x.sh "$build"

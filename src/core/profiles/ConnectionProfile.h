@@ -1,14 +1,16 @@
 #pragma once
 
+#include "settings/StandardSection.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace kestrane {
 
 // The profile that always exists; its section also holds every global option.
-inline constexpr char16_t kStandardProfileName[] = u"Profil standard";
+inline constexpr const auto& kStandardProfileName = kStandardSection;
 inline QString StandardProfileName() {
-    return QString::fromUtf16(kStandardProfileName);
+    return StandardSection();
 }
 
 // A named set of FTP connection parameters, stored as one section of the settings file.

@@ -4,6 +4,7 @@
 #include "journal/ActivityLog.h"
 #include "settings/AtomicFile.h"
 #include "settings/Settings.h"
+#include "settings/StandardSection.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -89,7 +90,7 @@ bool TraceFileWanted() {
     const int wanted = TraceWanted();
     if (wanted >= 0)
         return wanted > 0;
-    return ReadBoolSetting(QStringLiteral("Profil standard"), QStringLiteral("TraceProtocole"));
+    return ReadBoolSetting(StandardSection(), QStringLiteral("TraceProtocole"));
 }
 
 void SetTraceFileWanted(bool wanted) {

@@ -1,7 +1,7 @@
 #include "settings/Options.h"
 
-#include "profiles/ConnectionProfile.h"
 #include "settings/Settings.h"
+#include "settings/StandardSection.h"
 
 namespace kestrane {
 
@@ -44,30 +44,36 @@ OptionValues OptionValues::Read() {
 }
 
 bool ReadOption(Option option) {
-    const qint64 value = ReadIntSetting(StandardProfileName(), OptionKey(option));
+    const qint64 value = ReadIntSetting(StandardSection(), OptionKey(option));
     // The window stays on top only for exactly -1, as the program always read it.
     return option == Option::AvantPlan ? value == -1 : value != 0;
 }
 
 void WriteOption(Option option, bool value) {
-    WriteBoolSetting(StandardProfileName(), OptionKey(option), value);
+    WriteBoolSetting(StandardSection(), OptionKey(option), value);
 }
 
 qint64 ReadStandardRate() {
-    return ReadIntSetting(StandardProfileName(), QStringLiteral("DebitStd"));
+    return ReadIntSetting(StandardSection(), QStringLiteral("DebitStd"));
 }
 
 void WriteStandardRate(qint64 bytesPerSecond) {
     if (bytesPerSecond > 0)
-        WriteIntSetting(StandardProfileName(), QStringLiteral("DebitStd"), bytesPerSecond);
+        WriteIntSetting(StandardSection(), QStringLiteral("DebitStd"), bytesPerSecond);
+}
+
+QString ReadTextOption(TextOption option) {
+    static const char16_t* const kKeys[] = {u"ProgramWebAddress", u"ProgramEmail",
+                                            u"IndexImageBase", u"GetMajDate"};
+    return ReadSetting(StandardSection(), QString::fromUtf16(kKeys[static_cast<int>(option)]));
 }
 
 QString ReadFolderOption(FolderOption option) {
-    return ReadSetting(StandardProfileName(), OptionKey(option));
+    return ReadSetting(StandardSection(), OptionKey(option));
 }
 
 void WriteFolderOption(FolderOption option, const QString& folder) {
-    WriteSetting(StandardProfileName(), OptionKey(option), folder);
+    WriteSetting(StandardSection(), OptionKey(option), folder);
 }
 
 } // namespace kestrane

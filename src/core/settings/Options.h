@@ -19,6 +19,15 @@ enum class Option {
     AutoCloseDL,     // the download window closes when the download ends
 };
 
+// Texts set in the settings file by whoever installs the program, read by the windows.
+enum class TextOption {
+    ProgramWebAddress, // "ProgramWebAddress": the program's web site, in the about box
+    ProgramEmail,      // "ProgramEmail": its contact address
+    IndexImageBase,    // "IndexImageBase": where the index page takes its pictures from
+    UpdateCheckDate,   // "GetMajDate": the day of the last complete update check
+};
+QString ReadTextOption(TextOption option);
+
 enum class FolderOption {
     Upload,   // "DossierUL": the folder last used to pick files to send
     Download, // "DossierDL": the folder last used for downloads

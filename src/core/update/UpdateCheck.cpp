@@ -5,6 +5,7 @@
 #include "remote/RemoteResult.h"
 #include "settings/AtomicFile.h"
 #include "settings/Settings.h"
+#include "settings/StandardSection.h"
 #include "text/LineReader.h"
 #include "text/TextEncoding.h"
 
@@ -18,7 +19,7 @@ namespace kestrane {
 
 namespace {
 
-const QString kSection = QStringLiteral("Profil standard");
+const QString kSection = StandardSection();
 constexpr qint64 kMaxDescriptionBytes = 6 * (kMaxUpdateLine + 2);
 constexpr qint64 kMaxHistoryBytes = 2 * 1024 * 1024;
 constexpr qsizetype kMaxVersionLength = 64;

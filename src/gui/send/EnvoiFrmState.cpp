@@ -7,6 +7,7 @@
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "settings/CompactPath.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "settings/WindowPlacement.h"
 #include "settings/WindowPlacementUi.h"
@@ -331,9 +332,7 @@ void EnvoiFrm::FirstActivation() {
     }
     // At most one unasked check every 14 days, in the background.
     if (isVisible() && !UpdateServerBase().isEmpty() &&
-        StartupCheckDue(
-            ReadSetting(QStringLiteral("Profil standard"), QStringLiteral("GetMajDate")),
-            QDate::currentDate()))
+        StartupCheckDue(ReadTextOption(TextOption::UpdateCheckDate), QDate::currentDate()))
         CheckForUpdate(false);
 }
 

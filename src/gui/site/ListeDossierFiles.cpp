@@ -5,6 +5,7 @@
 #include "remote/FtpControl.h"
 #include "remote/InternetSession.h"
 #include "remote/RemoteNames.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "settings/Shell.h"
 #include "site/ChangeDossierFrm.h"
@@ -48,7 +49,6 @@ const QString kMoveTitle = QStringLiteral("Déplacement des fichiers");
 const QString kNoneSelected = QStringLiteral("Vous n'avez sélectionné aucun fichier !");
 const QString kCannotRename = QStringLiteral(
     "Impossible de renommer ce fichier, il doit déjà exister ou le nom est incorrect !");
-const QString kStandardSection = QStringLiteral("Profil standard");
 const QString kNoPublicAddress = QStringLiteral(
     "Vous n'avez pas précisé \"Adresse publique du serveur\" dans le profil de connexion !");
 
@@ -454,8 +454,8 @@ void ListeDossier::MakeIndexPage() {
     input.basePath = m_base.BasePath();
     input.publique = m_context.profile.publicAddress;
     input.fullAddress = m_context.profile.fullPaths;
-    input.imageBase = ReadSetting(kStandardSection, QStringLiteral("IndexImageBase"));
-    input.creditAddress = ReadSetting(kStandardSection, QStringLiteral("ProgramWebAddress"));
+    input.imageBase = ReadTextOption(TextOption::IndexImageBase);
+    input.creditAddress = ReadTextOption(TextOption::ProgramWebAddress);
     if (!existing) {
         PublishIndexPage(input, QString());
         return;

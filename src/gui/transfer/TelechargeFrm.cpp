@@ -2,6 +2,7 @@
 
 #include "remote/InternetSession.h"
 #include "settings/CompactPath.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "settings/Shell.h"
 #include "site/FileActions.h"
@@ -16,13 +17,7 @@
 
 namespace kestrane {
 
-namespace {
-
-const QString kSection = QStringLiteral("Profil standard");
-const QString kAutoClose = QStringLiteral("AutoCloseDL");
-const QString kFolder = QStringLiteral("DossierDL");
-
-} // namespace
+namespace {} // namespace
 
 TelechargeFrm::TelechargeFrm(InternetSession& internet, const QString& remotePath, QWidget* parent)
     : TransferDialog(parent), m_ui(std::make_unique<::Ui::TelechargeFrm>()), m_internet(internet),
@@ -44,9 +39,8 @@ TelechargeFrm::TelechargeFrm(InternetSession& internet, const QString& remotePat
     connect(m_ui->Bouton1, &QPushButton::clicked, this, &TelechargeFrm::reject);
     connect(m_ui->Bouton2, &QToolButton::clicked, this, &TelechargeFrm::Browse);
     connect(m_ui->Bouton3, &QPushButton::clicked, this, &TelechargeFrm::OpenFolder);
-    connect(m_ui->AutoCloseChk, &QCheckBox::clicked, this, [](bool on) {
-        WriteSetting(kSection, kAutoClose, on ? QStringLiteral("-1") : QStringLiteral("0"));
-    });
+    connect(m_ui->AutoCloseChk, &QCheckBox::clicked, this,
+            [](bool on) { WriteOption(Option::AutoCloseDL, on); });
 }
 
 TelechargeFrm::~TelechargeFrm() = default;
@@ -68,8 +62,8 @@ void TelechargeFrm::showEvent(QShowEvent* event) {
     if (m_prepared)
         return;
     m_prepared = true;
-    m_ui->AutoCloseChk->setChecked(ReadSetting(kSection, kAutoClose) == QLatin1String("-1"));
-    QString folder = ReadSetting(kSection, kFolder);
+    m_ui->AutoCloseChk->setChecked(ReadOption(Option::AutoCloseDL));
+    QString folder = ReadFolderOption(FolderOption::Download);
     if (folder.isEmpty())
         folder = DocumentsFolder();
     if (!QFileInfo(folder).isDir()) // gone, or no documents folder on this desktop
@@ -159,7 +153,7 @@ void TelechargeFrm::OpenFolder() {
 void TelechargeFrm::done(int result) {
     // The folder is remembered once a file went there.
     if (!m_saved.isEmpty())
-        WriteSetting(kSection, kFolder, ParentPath(m_saved, LocalSeparator()));
+        WriteFolderOption(FolderOption::Download, ParentPath(m_saved, LocalSeparator()));
     QDialog::done(result);
 }
 

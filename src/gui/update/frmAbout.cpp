@@ -1,6 +1,7 @@
 #include "update/frmAbout.h"
 
 #include "app/Version.h"
+#include "settings/Options.h"
 #include "settings/Settings.h"
 #include "settings/Shell.h"
 #include "ui/Icons.h"
@@ -16,7 +17,6 @@ namespace kestrane {
 
 namespace {
 
-const QString kSection = QStringLiteral("Profil standard");
 // The desktop's log-in sound, where this machine has one.
 const QString kWelcomeSound =
     QStringLiteral("/usr/share/sounds/freedesktop/stereo/service-login.oga");
@@ -41,8 +41,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent), m_ui(std::make_unique<::U
         "site : vous l'utilisez sous votre seule responsabilité."));
     m_ui->HistoCmd->setIcon(ProgramIcon(Picture::Journal));
 
-    const QString web = ReadSetting(kSection, QStringLiteral("ProgramWebAddress")).trimmed();
-    const QString email = ReadSetting(kSection, QStringLiteral("ProgramEmail")).trimmed();
+    const QString web = ReadTextOption(TextOption::ProgramWebAddress).trimmed();
+    const QString email = ReadTextOption(TextOption::ProgramEmail).trimmed();
     m_ui->WebLbl0->setText(web.isEmpty() ? QStringLiteral("(non indiquée)") : web);
     m_ui->WebLbl1->setText(email.isEmpty() ? QStringLiteral("(non indiquée)") : email);
     if (!web.isEmpty()) {
