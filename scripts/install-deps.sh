@@ -7,7 +7,7 @@ packages=(
     # the fuzz targets: clang with libFuzzer and the sanitizers' runtime
     clang libclang-rt-14-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
-    libcurl4-openssl-dev
+    libcurl4-openssl-dev libssl-dev
     tzdata
     # test FTP servers and the tools the benchmarks compare against
     vsftpd python3-pyftpdlib lftp curl

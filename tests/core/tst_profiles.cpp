@@ -5,6 +5,7 @@
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileEditorFields.h"
 #include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
 #include "scrambling/PasswordCodec.h"
 #include "settings/Settings.h"
 #include "site/SiteCache.h"
@@ -49,6 +50,34 @@ private slots:
         InitAppPaths();
     }
 
+    // What "Protocole=" means: none is plain FTP, as every profile meant before; an unknown
+    // value is never weaker than TLS.
+    void storedProtocol_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing") << QString() << int(RemoteProtocol::Ftp);
+        QTest::newRow("FTP") << u"FTP"_s << int(RemoteProtocol::Ftp);
+        QTest::newRow("explicit, any case") << u" ftpes "_s << int(RemoteProtocol::FtpExplicitTls);
+        QTest::newRow("implicit") << u"FTPS"_s << int(RemoteProtocol::FtpImplicitTls);
+        QTest::newRow("SFTP") << u"SFTP"_s << int(RemoteProtocol::Sftp);
+        QTest::newRow("a typo") << u"FTPSE"_s << int(RemoteProtocol::FtpExplicitTls);
+    }
+    void storedProtocol() {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        const auto protocol = static_cast<RemoteProtocol>(expected);
+        if (!stored.isNull())
+            WriteSetting(u"Site"_s, u"Protocole"_s, stored);
+        WriteSetting(u"Site"_s, u"Serveur"_s, u"ftp.example.fr"_s);
+        ConnectionProfile profile;
+        profile.name = u"Site"_s;
+        LoadProfile(profile);
+        QCOMPARE(profile.protocol, protocol);
+        SaveProfile(profile);
+        QCOMPARE(ReadSetting(u"Site"_s, u"Protocole"_s), ProtocolKey(protocol));
+        QCOMPARE(SettingsOf(profile).protocol, protocol);
+    }
+
     void saveAndLoadRoundTrip() {
         ConnectionProfile saved;
         saved.name = u"Mon Site"_s;
@@ -70,7 +99,7 @@ private slots:
         QCOMPARE(KeysOf(u"Mon Site"_s),
                  (QStringList{u"Serveur"_s, u"PortFTP"_s, u"Login"_s, u"Password"_s, u"SDomain"_s,
                               u"Publique"_s, u"NomComplet"_s, u"Destination"_s, u"Description"_s,
-                              u"TransfertMode"_s, u"FuseauHoraire"_s}));
+                              u"TransfertMode"_s, u"FuseauHoraire"_s, u"Protocole"_s}));
         QVERIFY(SettingsFileBytes().contains("Description=ligne 1~ligne 2~ligne 3"));
         QVERIFY(SettingsFileBytes().contains("Login=\" moi \""));
         QVERIFY(!SettingsFileBytes().contains("p@ss"));
@@ -255,9 +284,10 @@ private slots:
         fields.timeZoneEntry = u"GMT-5"_s;
         fields.passive = false;
         SaveEditorFields(u"P"_s, fields);
-        QCOMPARE(KeysOf(u"P"_s), (QStringList{u"Serveur"_s, u"Login"_s, u"Password"_s, u"PortFTP"_s,
-                                              u"Publique"_s, u"NomComplet"_s, u"Description"_s,
-                                              u"FuseauHoraire"_s, u"TransfertMode"_s}));
+        QCOMPARE(KeysOf(u"P"_s),
+                 (QStringList{u"Serveur"_s, u"Login"_s, u"Password"_s, u"PortFTP"_s, u"Publique"_s,
+                              u"NomComplet"_s, u"Description"_s, u"FuseauHoraire"_s,
+                              u"TransfertMode"_s, u"Protocole"_s}));
         QCOMPARE(ReadSetting(u"P"_s, u"Serveur"_s), u"ftp.example.fr"_s);
         QVERIFY(SettingsFileBytes().contains("Login=\"moi\""));
         QVERIFY(SettingsFileBytes().contains("Password=\"EC1E17637356ABB817\""));

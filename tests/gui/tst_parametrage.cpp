@@ -209,7 +209,52 @@ private slots:
         QCOMPARE(CurrentProfile().password, u"secret"_s); // stored again, scrambled
         QVERIFY(!SettingsFileBytes().contains("secret"));
         QCOMPARE(CurrentProfile().login, u"nouveau"_s);
-        QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"nouveau@ftp.example.fr"_s);
+        QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(),
+                 u"nouveau@ftp.example.fr (FTP)"_s);
+    }
+
+    // Choosing another protocol moves the port to its usual one only while the port is the
+    // previous protocol's usual one; the choice is saved with the profile and shown.
+    void protocolMovesTheUsualPort_data() {
+        QTest::addColumn<QString>("port");
+        QTest::addColumn<int>("downPresses"); // from FTP, in the list's order
+        QTest::addColumn<QString>("expectedPort");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("21, explicit TLS keeps 21") << u"21"_s << 1 << u"21"_s << u"FTPES"_s;
+        QTest::newRow("21, implicit TLS takes 990") << u"21"_s << 2 << u"990"_s << u"FTPS"_s;
+        QTest::newRow("a chosen port stays") << u"2121"_s << 2 << u"2121"_s << u"FTPS"_s;
+        QTest::newRow("0 stays the usual one") << u"0"_s << 2 << u"0"_s << u"FTPS"_s;
+    }
+    void protocolMovesTheUsualPort() {
+        QFETCH(QString, port);
+        QFETCH(int, downPresses);
+        QFETCH(QString, expectedPort);
+        QFETCH(QString, stored);
+        EnvoiFrm window;
+        WhenModal<Parametrage>([&](Parametrage* editor) {
+            Box(*editor, 6)->setText(port);
+            auto* protocols = editor->findChild<QComboBox*>(u"ProtocoleCb"_s);
+            protocols->setFocus();
+            for (int i = 0; i < downPresses; ++i)
+                QTest::keyClick(protocols, Qt::Key_Down);
+            QCOMPARE(Box(*editor, 6)->text(), expectedPort);
+            editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        window.EditProfile();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Protocole"_s), stored);
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"PortFTP"_s), expectedPort);
+        QVERIFY(window.findChild<QLineEdit*>(u"Txt0"_s)->text().endsWith(u" ("_s + stored + u')'));
+
+        // Back to plain FTP from implicit TLS's usual port: 21 again.
+        WhenModal<Parametrage>([&](Parametrage* editor) {
+            auto* protocols = editor->findChild<QComboBox*>(u"ProtocoleCb"_s);
+            protocols->setFocus();
+            QTest::keyClick(protocols, Qt::Key_Home);
+            QCOMPARE(Box(*editor, 6)->text(), expectedPort == u"990"_s ? u"21"_s : expectedPort);
+            editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        window.EditProfile();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Protocole"_s), u"FTP"_s);
     }
 
     void everyAltKeyHasOneMeaning() {

@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(Listed(window), QStringList{u"Profil standard"_s});
         QCOMPARE(CurrentProfile().name, u"Profil standard"_s);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Profil"_s), u"Profil standard"_s);
-        QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"moi@ftp.example.fr"_s);
+        QCOMPARE(window.findChild<QLineEdit*>(u"Txt0"_s)->text(), u"moi@ftp.example.fr (FTP)"_s);
     }
 
     void choosing() {

@@ -54,10 +54,13 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<bool>("success");
         const QString start =
-            u"Connexion à internet ...\nConnecté à internet.\n\nConnexion au site '127.0.0.1' ...\n"_s;
+            u"Connexion à internet ...\nConnecté à internet.\n\nConnexion au site '127.0.0.1' (FTP) ...\n"_s;
         QTest::newRow("success")
             << m_server.Password() << false << QString()
-            << start + u"Connecté au site.\n\n --> Le test de connexion a réussi."_s << true;
+            << start +
+                   u"Connecté au site.\nLa connexion n'est pas chiffrée : le mot de passe et les "
+                   "fichiers passent en clair.\n\n --> Le test de connexion a réussi."_s
+            << true;
         // A failure says why: the server's reply, or what went wrong when none came.
         QTest::newRow("wrong password")
             << u"faux"_s << false << QString()

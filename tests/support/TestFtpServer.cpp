@@ -82,8 +82,23 @@ QString TestFtpServer::User() const {
     return m_user;
 }
 
+kestrane::RemoteProtocol TestFtpServer::Protocol() const {
+    const qsizetype tls = m_options.indexOf(QStringLiteral("--tls"));
+    if (tls < 0 || tls + 1 >= m_options.size())
+        return kestrane::RemoteProtocol::Ftp;
+    return m_options[tls + 1] == QLatin1String("implicit")
+               ? kestrane::RemoteProtocol::FtpImplicitTls
+               : kestrane::RemoteProtocol::FtpExplicitTls;
+}
+
+QString TestFtpServer::ProtocolLog() const {
+    QFile log(m_logPath);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
+}
+
 kestrane::RemoteSettings TestFtpServer::Settings() const {
     kestrane::RemoteSettings settings;
+    settings.protocol = Protocol();
     settings.host = Host();
     settings.port = Port();
     settings.user = User();
@@ -93,6 +108,7 @@ kestrane::RemoteSettings TestFtpServer::Settings() const {
 
 kestrane::ConnectionProfile TestFtpServer::Profile() const {
     kestrane::ConnectionProfile profile;
+    profile.protocol = Protocol();
     profile.server = Host();
     profile.port = Port();
     profile.login = User();
@@ -155,6 +171,10 @@ bool TestFtpServer::Start(QString* error) {
             }
             if (line.startsWith(QLatin1String("FAILED ")))
                 return failed(line.mid(7));
+            if (line.startsWith(QLatin1String("CERT ")))
+                m_certificate = line.mid(5);
+            if (line.startsWith(QLatin1String("LOG ")))
+                m_logPath = line.mid(4);
         }
     }
     return failed(QStringLiteral("the server did not start"));

@@ -19,8 +19,9 @@ public:
     // behind a network link limited to the rate given in `options` (needs root).
     enum class Kind { Pyftpdlib, Vsftpd, Hostile, SlowLink };
 
-    // `options` go to the pyftpdlib script (see tests/fixtures/pyftpd_server.py): stricter
-    // permissions, refused renames, replies sent late.
+    // `options` go to the fixture script: for pyftpdlib (tests/fixtures/pyftpd_server.py)
+    // stricter permissions, refused renames, replies sent late; for vsftpd "--tls explicit" or
+    // "--tls implicit", FTP over TLS with a self-signed certificate made for another name.
     explicit TestFtpServer(Kind kind, QStringList options = {});
     ~TestFtpServer();
     TestFtpServer(const TestFtpServer&) = delete;
@@ -47,6 +48,12 @@ public:
     QString RootPath() const;
     // "ftp://127.0.0.1:PORT/" followed by `path`.
     QString Url(const QString& path = {}) const;
+    // The protocol the options make it speak.
+    kestrane::RemoteProtocol Protocol() const;
+    // With TLS: the SHA-256 fingerprint of its certificate ("AA:BB:…"), and the server's
+    // protocol log (every command it received).
+    QString CertificateFingerprint() const { return m_certificate; }
+    QString ProtocolLog() const;
     // What logs in to this server, for the engine and for a connection profile.
     kestrane::RemoteSettings Settings() const;
     kestrane::ConnectionProfile Profile() const;
@@ -62,5 +69,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QProcess m_process;
     quint16 m_port = 0;
+    QString m_certificate;
+    QString m_logPath;
     QString m_host = QStringLiteral("127.0.0.1");
 };

@@ -20,6 +20,11 @@ QString AccountLabel(const ConnectionProfile& profile) {
     return label + profile.login + QLatin1Char('@') + profile.server;
 }
 
+QString SiteLabel(const ConnectionProfile& profile) {
+    return AccountLabel(profile) + QStringLiteral(" (") + ProtocolKey(profile.protocol) +
+           QLatin1Char(')');
+}
+
 QString AccountLabel() {
     return AccountLabel(CurrentProfile());
 }

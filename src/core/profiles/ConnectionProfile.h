@@ -1,5 +1,6 @@
 #pragma once
 
+#include "remote/RemoteProtocol.h"
 #include "settings/StandardSection.h"
 
 #include <QString>
@@ -13,11 +14,12 @@ inline QString StandardProfileName() {
     return StandardSection();
 }
 
-// A named set of FTP connection parameters, stored as one section of the settings file.
+// A named set of connection parameters, stored as one section of the settings file.
 struct ConnectionProfile {
     QString name;
+    RemoteProtocol protocol = RemoteProtocol::Ftp; // "Protocole", none: FTP
     QString server;
-    int port = 0; // 0: the default FTP port
+    int port = 0; // 0: the protocol's usual port
     QString login;
     QString password; // plain in memory, scrambled in the file
     QString subdomain;
@@ -38,6 +40,8 @@ ConnectionProfile& CurrentProfile();
 // "[sub] login@server", the bracket part only when there is a subdomain.
 QString AccountLabel(const ConnectionProfile& profile);
 QString AccountLabel();
+// The account with its protocol, as the main window shows it: "[sub] login@server (FTPES)".
+QString SiteLabel(const ConnectionProfile& profile);
 
 // The description's line breaks are kept on one line as "~".
 QString EscapeDescription(const QString& description);

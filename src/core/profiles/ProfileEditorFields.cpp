@@ -40,6 +40,7 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         batch.Write(section, QStringLiteral("FuseauHoraire"), zone);
         batch.Write(section, QStringLiteral("TransfertMode"),
                     fields.passive ? QStringLiteral("0") : QStringLiteral("1"));
+        batch.Write(section, QStringLiteral("Protocole"), ProtocolKey(fields.protocol));
     });
 }
 

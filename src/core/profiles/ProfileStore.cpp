@@ -29,6 +29,8 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
     batch.WriteInt(s, Key("TransfertMode"), profile.transferMode);
     batch.Write(s, Key("FuseauHoraire"),
                 EncodeTimeZone(profile.timeZoneOn, profile.timeZoneOffset));
+    // Last: a key the Windows version does not know, and ignores.
+    batch.Write(s, Key("Protocole"), ProtocolKey(profile.protocol));
 }
 
 } // namespace
@@ -60,6 +62,7 @@ void StoreCurrentProfileName(const QString& name) {
 
 void LoadProfile(ConnectionProfile& profile) {
     const QString& s = profile.name;
+    profile.protocol = ProtocolOfKey(ReadSetting(s, Key("Protocole")));
     profile.server = ReadSetting(s, Key("Serveur"));
     profile.port = static_cast<int>(ReadIntSetting(s, Key("PortFTP")));
     profile.login = ReadSetting(s, Key("Login"));

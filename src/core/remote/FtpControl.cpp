@@ -17,6 +17,7 @@ constexpr int kStateIdle = 2;
 
 RemoteSettings SettingsOf(const ConnectionProfile& profile) {
     RemoteSettings settings;
+    settings.protocol = profile.protocol;
     settings.host = profile.server;
     settings.port = profile.port;
     settings.user = profile.login;

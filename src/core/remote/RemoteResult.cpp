@@ -65,6 +65,15 @@ QString CurlExplanation(int code) {
         return QStringLiteral("Le transfert s'est arrêté avant la fin du fichier.");
     case CURLE_WRITE_ERROR:
         return QStringLiteral("Les données reçues n'ont pas pu être enregistrées.");
+    case CURLE_USE_SSL_FAILED:
+        return QStringLiteral("Le serveur refuse les connexions sécurisées (TLS) ; rien n'a été "
+                              "envoyé en clair.");
+    case CURLE_PEER_FAILED_VERIFICATION:
+        return QStringLiteral("Le certificat du serveur n'a pas pu être vérifié ; le mot de passe "
+                              "n'a pas été envoyé.");
+    case CURLE_SSL_CONNECT_ERROR:
+        return QStringLiteral("La négociation de la connexion sécurisée (TLS) a échoué ; le mot "
+                              "de passe n'a pas été envoyé.");
     default: {
         const RemoteError error = ErrorOfCurl(code);
         if (error == RemoteError::Protocol)

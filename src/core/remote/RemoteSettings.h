@@ -1,13 +1,11 @@
 #pragma once
 
 #include "remote/ListingParser.h"
+#include "remote/RemoteProtocol.h"
 
 #include <QString>
 
 namespace kestrane {
-
-// The protocols a profile may use.
-enum class RemoteProtocol { Ftp };
 
 // What a session is made from: the server, the account, and how to talk to it.
 struct RemoteSettings {

@@ -46,6 +46,12 @@ public:
 Parametrage::Parametrage(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<::Ui::Parametrage>()) {
     m_ui->setupUi(this);
+    // SFTP joins the list once this build speaks it; a profile that names it still shows it.
+    for (const RemoteProtocol protocol :
+         {RemoteProtocol::Ftp, RemoteProtocol::FtpExplicitTls, RemoteProtocol::FtpImplicitTls})
+        m_ui->ProtocoleCb->addItem(ProtocolCaption(protocol), static_cast<int>(protocol));
+    connect(m_ui->ProtocoleCb, &QComboBox::currentIndexChanged, this,
+            &Parametrage::ProtocolChanged);
     for (const char* host : kServerHosts)
         m_ui->ServeurCb->addItem(QLatin1String(host));
     m_passwordStyle = std::make_unique<StarPasswordStyle>();
@@ -73,9 +79,9 @@ Parametrage::Parametrage(QWidget* parent)
         // The fields as typed, saved or not.
         const ProfileEditorFields typed = Fields();
         StatSite::Opening opening;
-        opening.settings =
-            TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText().trimmed(), typed.login,
-                                            typed.password, typed.port, typed.passive);
+        opening.settings = TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText().trimmed(),
+                                                           typed.login, typed.password, typed.port,
+                                                           typed.passive, typed.protocol);
         const QString subdomain = typed.subdomain.trimmed();
         opening.accountLabel =
             (subdomain.isEmpty() ? QString()
@@ -87,9 +93,9 @@ Parametrage::Parametrage(QWidget* parent)
     });
     connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
-        OpenWindow(new TestConnect(TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText(),
-                                                                   typed.login, typed.password,
-                                                                   typed.port, typed.passive),
+        OpenWindow(new TestConnect(TestConnect::SettingsFromEditor(
+                                       m_ui->ServeurCb->currentText(), typed.login, typed.password,
+                                       typed.port, typed.passive, typed.protocol),
                                    this),
                    this);
     });
@@ -138,6 +144,7 @@ QWidget* Parametrage::FieldOf(QWidget* widget) const {
 
 void Parametrage::Fill(const ConnectionProfile& profile) {
     m_tag.clear();
+    ShowProtocol(profile.protocol);
     m_ui->ServeurCb->setEditText(profile.server);
     m_ui->Txt1->setText(profile.login);
     m_heldPassword = profile.password;
@@ -167,7 +174,33 @@ ProfileEditorFields Parametrage::Fields() const {
     fields.timeZoneEntry =
         m_ui->FuseauCb->currentIndex() >= 0 ? m_ui->FuseauCb->currentText() : QString();
     fields.passive = m_ui->TransfertOpt0->isChecked();
+    fields.protocol = Protocol();
     return fields;
+}
+
+RemoteProtocol Parametrage::Protocol() const {
+    return static_cast<RemoteProtocol>(m_ui->ProtocoleCb->currentData().toInt());
+}
+
+void Parametrage::ShowProtocol(RemoteProtocol protocol) {
+    int index = m_ui->ProtocoleCb->findData(static_cast<int>(protocol));
+    if (index < 0) {
+        m_ui->ProtocoleCb->addItem(ProtocolCaption(protocol), static_cast<int>(protocol));
+        index = m_ui->ProtocoleCb->count() - 1;
+    }
+    m_shownProtocol = protocol;
+    const QSignalBlocker quiet(m_ui->ProtocoleCb);
+    m_ui->ProtocoleCb->setCurrentIndex(index);
+}
+
+void Parametrage::ProtocolChanged() {
+    // The port follows the protocol only while it is the previous protocol's usual one: a
+    // port the person chose stays.
+    const RemoteProtocol protocol = Protocol();
+    if (ParseLenientInt(m_ui->Txt6->text()) == UsualPort(m_shownProtocol) &&
+        UsualPort(protocol) != UsualPort(m_shownProtocol))
+        m_ui->Txt6->setText(QString::number(UsualPort(protocol)));
+    m_shownProtocol = protocol;
 }
 
 void Parametrage::InitPWTxt() {

@@ -39,6 +39,9 @@ protected:
     void done(int result) override;
 
 private:
+    RemoteProtocol Protocol() const;
+    void ShowProtocol(RemoteProtocol protocol);
+    void ProtocolChanged();
     QWidget* FieldOf(QWidget* widget) const;
     void InitPWTxt();
     void InitFuseauCb(bool on, int offset);
@@ -50,6 +53,7 @@ private:
     std::unique_ptr<QStyle> m_passwordStyle;
     QString m_tag;
     QString m_heldPassword;
+    RemoteProtocol m_shownProtocol = RemoteProtocol::Ftp; // the port follows it
     struct Help {
         QString title;
         QString text;

@@ -61,8 +61,9 @@ TestConnect::~TestConnect() = default; // the job goes first: cancelled and wait
 
 RemoteSettings TestConnect::SettingsFromEditor(const QString& server, const QString& login,
                                                const QString& password, const QString& port,
-                                               bool passive) {
+                                               bool passive, RemoteProtocol protocol) {
     RemoteSettings settings;
+    settings.protocol = protocol;
     settings.host = server;
     settings.user = login;
     settings.password = password;
@@ -108,7 +109,8 @@ void TestConnect::RunTest() {
         ShowOutcome(false);
         return;
     }
-    Append(QStringLiteral("\nConnexion au site '") + m_settings.host + QStringLiteral("' ...\n"));
+    Append(QStringLiteral("\nConnexion au site '") + m_settings.host + QStringLiteral("' (") +
+           ProtocolKey(m_settings.protocol) + QStringLiteral(") ...\n"));
     // The attempt logs in and out in one job, on the window's own session.
     m_session->SetSettings(m_settings);
     m_job.reset(new RemoteTask([](RemoteSession& session, const auto&) {
@@ -126,7 +128,11 @@ void TestConnect::RunTest() {
             return;
         }
         if (result.Ok()) {
-            Append(QStringLiteral("Connecté au site.\n"));
+            Append(QStringLiteral("Connecté au site.\n") +
+                   (IsEncrypted(m_settings.protocol)
+                        ? QStringLiteral("La connexion est chiffrée.\n")
+                        : QStringLiteral("La connexion n'est pas chiffrée : le mot de passe et "
+                                         "les fichiers passent en clair.\n")));
         } else {
             // Why, in the server's words when it gave some, else in ours.
             const QString why = ConnectionFailureDetail(

@@ -24,7 +24,8 @@ public:
     // The settings the editor's fields give: the server as typed, the port read leniently.
     static RemoteSettings SettingsFromEditor(const QString& server, const QString& login,
                                              const QString& password, const QString& port,
-                                             bool passive);
+                                             bool passive,
+                                             RemoteProtocol protocol = RemoteProtocol::Ftp);
 
     bool Running() const { return m_running; }
     bool Succeeded() const { return m_succeeded; }

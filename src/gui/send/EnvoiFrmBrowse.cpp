@@ -79,7 +79,7 @@ void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
                            m_quickBrowse, [this](const ConnectionProfile& changed) {
                                // A folder became the subdomain: stored already, shown here.
                                CurrentProfile() = changed;
-                               m_ui->Txt0->setText(AccountLabel(changed));
+                               m_ui->Txt0->setText(SiteLabel(changed));
                                ShowCompactPath(m_ui->Txt1, changed.destination, true);
                            }};
     m_browser = new ListeDossier(*m_internet, m_xFtp, std::move(context), this);

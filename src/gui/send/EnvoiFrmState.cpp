@@ -113,7 +113,7 @@ void EnvoiFrm::FillProfileList(const QString& wanted) {
 
 void EnvoiFrm::ShowProfile() {
     const ConnectionProfile& profile = CurrentProfile();
-    m_ui->Txt0->setText(AccountLabel(profile));
+    m_ui->Txt0->setText(SiteLabel(profile));
     ShowCompactPath(m_ui->Txt1, profile.destination, true);
     m_ui->AvantPlanChk->setChecked(m_options.Get(Option::AvantPlan));
     m_ui->AutoFtpChk->setChecked(m_options.Get(Option::AutoFtp));

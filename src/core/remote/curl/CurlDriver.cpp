@@ -60,6 +60,19 @@ CurlDriver::CurlDriver(RemoteSession& session, const RemoteSettings& settings,
       m_user(settings.user.toUtf8()), m_password(settings.password.toUtf8()),
       m_easy(curl_easy_init()), m_multi(curl_multi_init()) {
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
+    if (settings.protocol == RemoteProtocol::FtpExplicitTls ||
+        settings.protocol == RemoteProtocol::FtpImplicitTls)
+        m_tls = std::make_unique<TlsPeerCheck>(settings.pinnedFingerprint);
+}
+
+PeerCertificate CurlDriver::PeerSeen(int code) const {
+    if (!m_tls)
+        return {};
+    PeerCertificate seen = m_tls->Seen();
+    // The chain was good but libcurl refused the name.
+    if (code == CURLE_PEER_FAILED_VERIFICATION && seen.problem.isEmpty() && !seen.IsEmpty())
+        seen.problem = QStringLiteral("le certificat est établi pour un autre nom");
+    return seen;
 }
 
 CurlDriver::~CurlDriver() {
@@ -87,6 +100,21 @@ void CurlDriver::Prepare(const Request& request) {
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    if (m_settings.protocol == RemoteProtocol::FtpExplicitTls ||
+        m_settings.protocol == RemoteProtocol::FtpImplicitTls) {
+        // TLS on the commands and the data, or nothing: never a fall-back to clear text. The
+        // certificate is checked before the login; data connections reuse the TLS session, as
+        // vsftpd requires.
+        curl_easy_setopt(m_easy, CURLOPT_USE_SSL, long{CURLUSESSL_ALL});
+        m_tls->Install(m_easy);
+        curl_easy_setopt(m_easy, CURLOPT_SSL_SESSIONID_CACHE, 1L);
+        // TLS 1.2: libcurl 7.88 does not resume a TLS 1.3 session on the data connections, and
+        // servers that require resumption (vsftpd's default) then refuse every transfer ("522
+        // session reuse required"), curl's own command line included.
+        curl_easy_setopt(m_easy, CURLOPT_SSLVERSION,
+                         long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_2});
+        curl_easy_setopt(m_easy, CURLOPT_FTPSSLAUTH, long{CURLFTPAUTH_TLS});
+    }
     curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long{m_settings.connectTimeoutSeconds});
     curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long{m_settings.stallTimeoutSeconds});
     // A data connection that stalls is caught by the speed limit, not by the reply timeout.
@@ -372,6 +400,15 @@ int CurlDriver::Perform(Request& request) {
     m_progress = nullptr;
     if (code != CURLE_OK)
         qCDebug(lcRemote) << "operation ended with libcurl code" << code;
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        const PeerCertificate seen = PeerSeen(code);
+        m_transcript.Add(
+            Transcript::Kind::Note,
+            QStringLiteral("Certificat refusé : ") + seen.problem + QStringLiteral(" ; sujet ") +
+                seen.subject + QStringLiteral(" ; émetteur ") + seen.issuer +
+                QStringLiteral(" ; valable du ") + seen.validFrom + QStringLiteral(" au ") +
+                seen.validUntil + QStringLiteral(" ; SHA-256 ") + seen.fingerprint);
+    }
     return code;
 }
 

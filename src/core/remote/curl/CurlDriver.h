@@ -2,12 +2,14 @@
 
 #include "remote/RemoteSession.h"
 #include "remote/curl/AcknowledgedBytes.h"
+#include "remote/curl/TlsPeer.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <curl/curl.h>
 #include <functional>
+#include <memory>
 #include <mutex>
 
 namespace kestrane {
@@ -63,6 +65,9 @@ public:
     void DropConnection();
     // Ends the wait in progress (from any thread).
     void Wake();
+    // The certificate the TLS server showed in the last connection, and why it was refused
+    // (`code`: the operation's libcurl code); empty without TLS.
+    PeerCertificate PeerSeen(int code) const;
     // The throughput measured last.
     qint64 Rate() const { return m_rate; }
 
@@ -110,9 +115,10 @@ private:
     bool m_paceMeasured = false;
     bool m_tracking = false; // a send is in progress: its data connection is watched
     AcknowledgedBytes m_acknowledged;
-    qint64 m_written = 0;     // bytes of it written to the data connection
-    qint64 m_confirmed = 0;   // bytes of it the server has acknowledged
-    QElapsedTimer m_activity; // since the server last showed it was working on the send
+    std::unique_ptr<TlsPeerCheck> m_tls; // with TLS only
+    qint64 m_written = 0;                // bytes of it written to the data connection
+    qint64 m_confirmed = 0;              // bytes of it the server has acknowledged
+    QElapsedTimer m_activity;            // since the server last showed it was working on the send
     bool m_sendStalled = false;
 };
 

@@ -86,7 +86,9 @@ QString FtpTransport::Resolve(const QString& path) const {
 
 QByteArray FtpTransport::UrlFor(const QString& absolutePath, bool folder) const {
     if (m_urlPrefix.isEmpty()) {
-        QByteArray prefix = "ftp://";
+        // Implicit TLS has a scheme of its own; explicit TLS is asked for on the connection.
+        QByteArray prefix =
+            m_settings.protocol == RemoteProtocol::FtpImplicitTls ? "ftps://" : "ftp://";
         const QString& host = m_settings.host;
         prefix += host.contains(QLatin1Char(':')) ? '[' + host.toUtf8() + ']' : QUrl::toAce(host);
         if (m_settings.port > 0)
@@ -164,6 +166,15 @@ RemoteResult FtpTransport::PerformOnce(Operation& operation) {
     RemoteResult result;
     if (code != CURLE_OK)
         result = CurlFailure(code, LastResponse());
+    if (code == CURLE_PEER_FAILED_VERIFICATION) {
+        // What the person needs to decide whether to trust it.
+        const PeerCertificate seen = m_driver.PeerSeen(code);
+        result.message +=
+            QStringLiteral("\n\nRaison : ") + seen.problem + QStringLiteral("\nSujet : ") +
+            seen.subject + QStringLiteral("\nÉmetteur : ") + seen.issuer +
+            QStringLiteral("\nValable du ") + seen.validFrom + QStringLiteral(" au ") +
+            seen.validUntil + QStringLiteral("\nEmpreinte SHA-256 : ") + seen.fingerprint;
+    }
     if (!m_replies.isEmpty())
         result.reply = ReplyCode(m_replies.last());
     if (!request.entryPath.isEmpty()) {
