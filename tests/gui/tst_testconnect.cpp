@@ -1,6 +1,9 @@
 // The connection test window: its lines for a success, a refused login and a closed port.
+#include "TestDataFolder.h"
 #include "TestFtpServer.h"
 #include "profiles/TestConnect.h"
+#include "remote/TrustStore.h"
+#include "ui/MessageBox.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -124,6 +127,57 @@ private slots:
         QVERIFY(copied.startsWith(window.Text()));
         QVERIFY(copied.contains(u"> PASS ****"_s));
         QVERIFY(!copied.contains(password));
+    }
+
+    // A certificate the system cannot vouch for: the question comes before any password, and
+    // its answer holds: refused (no login tried), once (asked again next time), for good (never
+    // asked again), then a changed certificate refused with the warning.
+    void trustQuestion() {
+        if (!TestFtpServer::Available(TestFtpServer::Kind::Vsftpd))
+            QSKIP("vsftpd needs root");
+        const auto data = UseFreshDataFolder(false);
+        ForgetThisRunsTrust();
+        TestFtpServer secure(TestFtpServer::Kind::Vsftpd, {u"--tls"_s, u"explicit"_s});
+        QString error;
+        QVERIFY2(secure.Start(&error), qPrintable(error));
+        const auto run = [&](int answer, bool expectQuestion) {
+            MessageBoxHook hook;
+            hook.SetNextAnswer(answer);
+            const Outcome outcome = Run(TestConnect::SettingsFromEditor(
+                u"127.0.0.1"_s, secure.User(), secure.Password(), QString::number(secure.Port()),
+                true, RemoteProtocol::FtpExplicitTls));
+            const bool asked = !hook.Messages().isEmpty();
+            [&] {
+                QCOMPARE(asked, expectQuestion);
+                if (asked) {
+                    QVERIFY(hook.Messages()[0].style & MsgStyle::kTrustButtons);
+                    QVERIFY(hook.Messages()[0].text.contains(secure.CertificateFingerprint()));
+                }
+            }();
+            return std::make_pair(outcome, asked ? hook.Messages()[0].text : QString());
+        };
+        const qsizetype before = secure.ProtocolLog().size();
+        auto [refused, question] = run(MsgResult::kCancel, true);
+        QVERIFY(!refused.succeeded);
+        QVERIFY(question.contains(u"signé par le serveur lui-même"_s));
+        QVERIFY(!secure.ProtocolLog().mid(before).contains(u"\"PASS"_s));
+        QVERIFY(!QFile::exists(TrustFilePath()));
+
+        QVERIFY(run(MsgResult::kNo, true).first.succeeded); // once
+        QVERIFY(!QFile::exists(TrustFilePath()));
+        ForgetThisRunsTrust();                                 // as after a restart
+        QVERIFY(run(MsgResult::kYes, true).first.succeeded);   // for good
+        auto [trusted, none] = run(MsgResult::kCancel, false); // no question any more
+        QVERIFY(trusted.succeeded);
+        QVERIFY(trusted.text.contains(u"La connexion est chiffrée."_s));
+
+        // The trusted certificate is no longer the one shown.
+        QVERIFY(TrustForGood(u"127.0.0.1"_s, secure.Port(), QStringList(32, u"AB"_s).join(u':')));
+        const qsizetype beforeChange = secure.ProtocolLog().size();
+        auto [changed, warning] = run(MsgResult::kCancel, true);
+        QVERIFY(!changed.succeeded);
+        QVERIFY2(warning.startsWith(u"ATTENTION"_s), qPrintable(warning));
+        QVERIFY(!secure.ProtocolLog().mid(beforeChange).contains(u"\"PASS"_s));
     }
 
     // A server that accepts and never answers: the close box and Esc end the attempt within a

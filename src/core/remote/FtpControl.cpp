@@ -1,6 +1,7 @@
 #include "remote/FtpControl.h"
 
 #include "remote/RemoteTasks.h"
+#include "remote/TrustStore.h"
 
 namespace kestrane {
 
@@ -23,6 +24,7 @@ RemoteSettings SettingsOf(const ConnectionProfile& profile) {
     settings.user = profile.login;
     settings.password = profile.password;
     settings.passive = profile.IsPassive();
+    ApplyTrust(settings);
     return settings;
 }
 

@@ -149,11 +149,18 @@ RemoteError ErrorOfCurl(int code) {
 }
 
 RemoteResult Failure(RemoteError error, const QString& message) {
-    return {error, 0, 0, message.isEmpty() ? Explanation(error) : message};
+    RemoteResult result;
+    result.error = error;
+    result.message = message.isEmpty() ? Explanation(error) : message;
+    return result;
 }
 
 RemoteResult CurlFailure(int curlCode, const QString& serverReply) {
-    return {ErrorOfCurl(curlCode), curlCode, 0, WithReply(CurlExplanation(curlCode), serverReply)};
+    RemoteResult result;
+    result.error = ErrorOfCurl(curlCode);
+    result.curlCode = curlCode;
+    result.message = WithReply(CurlExplanation(curlCode), serverReply);
+    return result;
 }
 
 QString FrenchErrorText(RemoteError error, const QString& serverReply) {

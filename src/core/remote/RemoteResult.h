@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/PeerIdentity.h"
+
 #include <QMetaType>
 #include <QString>
 
@@ -30,9 +32,10 @@ enum class RemoteError {
 
 struct RemoteResult {
     RemoteError error = RemoteError::None;
-    int curlCode = 0; // libcurl's code, when the failure came from it (for the transcript)
-    int reply = 0;    // the server's reply code to the command, when it gave one (FTP)
-    QString message;  // French, for the user
+    int curlCode = 0;  // libcurl's code, when the failure came from it (for the transcript)
+    int reply = 0;     // the server's reply code to the command, when it gave one (FTP)
+    QString message;   // French, for the user
+    PeerIdentity peer; // a secure server's identity that was refused (Tls, HostKey)
 
     bool Ok() const { return error == RemoteError::None; }
 };

@@ -2,8 +2,10 @@
 
 #include "remote/InternetSession.h"
 #include "remote/RemoteNames.h"
+#include "remote/TrustStore.h"
 #include "settings/Settings.h"
 #include "ui/Icons.h"
+#include "ui/TrustQuestion.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -71,6 +73,7 @@ RemoteSettings TestConnect::SettingsFromEditor(const QString& server, const QStr
     settings.port =
         static_cast<int>(std::clamp<qint64>(ParseLenientInt(port), -(1 << 30), 1 << 30));
     settings.passive = passive;
+    ApplyTrust(settings);
     return settings;
 }
 
@@ -125,6 +128,22 @@ void TestConnect::RunTest() {
             m_job.release()->deleteLater();
             m_running = false;
             reject();
+            return;
+        }
+        if (IsTrustQuestion(result)) {
+            // Nothing secret was sent: the person decides, and a trusted certificate is
+            // tried at once.
+            Append(QStringLiteral("Certificat du serveur non vérifié.\n"));
+            ShowExchange(m_job->TranscriptText());
+            m_job.release()->deleteLater();
+            if (AskTrust(this, m_settings, result)) {
+                ApplyTrust(m_settings);
+                RunTest();
+                return;
+            }
+            Append(QStringLiteral("Connexion au site impossible.\n") +
+                   result.message.section(QLatin1Char('\n'), 0, 0) + QLatin1Char('\n'));
+            ShowOutcome(false);
             return;
         }
         if (result.Ok()) {

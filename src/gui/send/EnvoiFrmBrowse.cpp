@@ -9,6 +9,7 @@
 #include "site/ListeDossier.h"
 #include "site/SiteCache.h"
 #include "ui/MessageBox.h"
+#include "ui/TrustQuestion.h"
 #include "ui/WindowLife.h"
 #include "ui_EnvoiFrm.h"
 
@@ -52,6 +53,12 @@ void EnvoiFrm::BrowseSite(bool quick) {
                     if (m_internet->HasConnection()) {
                         SetStatus(QStringLiteral("Choix d'un dossier destination."));
                         ShowBrowser(profile);
+                        return;
+                    }
+                    if (AskTrust(this, SettingsOf(profile), login.Result())) {
+                        // Trusted: the same way to the site, the certificate now pinned.
+                        BrowsingEnded();
+                        BrowseSite(m_quickBrowse);
                         return;
                     }
                     SetStatus(QStringLiteral("Connection au site impossible."));

@@ -11,6 +11,7 @@
 #include "settings/Settings.h"
 #include "text/Formatting.h"
 #include "ui/MessageBox.h"
+#include "ui/TrustQuestion.h"
 #include "ui_EnvoiFrm.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace kestrane {
 
@@ -88,6 +90,8 @@ void EnvoiFrm::SendFiles() {
 void EnvoiFrm::RunEnded() {
     const UploadOutcome outcome = m_job->Outcome();
     const QString exchange = m_job->TranscriptText();
+    const RemoteResult login = m_job->Result();
+    bool again = false;             // a certificate trusted just now: the run starts again
     m_job.release()->deleteLater(); // it is emitting the signal that brought us here
     const bool complete = outcome.connected && outcome.allSent && !outcome.cancelled;
     setWindowTitle(NormalCaption()); // the progress caption goes before any message
@@ -100,6 +104,9 @@ void EnvoiFrm::RunEnded() {
             CenteredMessageBox(
                 this, QStringLiteral("Erreur pendant l'envoi du fichier :\n\n") + outcome.failure,
                 MsgStyle::kExclamation, windowTitle(), exchange);
+    } else if (IsTrustQuestion(login)) {
+        SetStatus(QStringLiteral("Connection au site impossible."));
+        again = AskTrust(this, SettingsOf(CurrentProfile()), login);
     } else {
         SetStatus(QStringLiteral("Connection au site impossible."));
         CenteredMessageBox(
@@ -121,6 +128,8 @@ void EnvoiFrm::RunEnded() {
     }
     if (m_closeAfterRun)
         close();
+    else if (again)
+        QTimer::singleShot(0, this, &EnvoiFrm::SendList);
 }
 
 void EnvoiFrm::ShowProgress(const RunProgress& progress) {

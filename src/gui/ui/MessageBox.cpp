@@ -157,6 +157,11 @@ int CenteredMessageBox(QWidget* owner, const QString& text, int style, const QSt
         box.addButton(StandardButtonOf(code));
     box.setDefaultButton(StandardButtonOf(DefaultButtonOfStyle(style)));
     box.setEscapeButton(box.button(StandardButtonOf(EscapeButtonOfStyle(style))));
+    if ((style & MsgStyle::kTrustButtons) && box.button(QMessageBox::Yes) &&
+        box.button(QMessageBox::No)) {
+        box.button(QMessageBox::Yes)->setText(QStringLiteral("Faire &confiance"));
+        box.button(QMessageBox::No)->setText(QStringLiteral("Une &seule fois"));
+    }
     if (!detail.isEmpty()) {
         // What was said with the server, for whoever helps: shown on demand and copied whole.
         box.setDetailedText(detail);

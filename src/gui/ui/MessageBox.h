@@ -24,6 +24,9 @@ inline constexpr int kExclamation = 48;
 inline constexpr int kInformation = 64;
 inline constexpr int kDefaultButton2 = 256;
 inline constexpr int kDefaultButton3 = 512;
+// With Yes/No/Cancel: the buttons of a trust question, "Faire confiance" (Yes), "Une seule
+// fois" (No) and "Annuler".
+inline constexpr int kTrustButtons = 4096;
 } // namespace MsgStyle
 
 // Button codes returned.

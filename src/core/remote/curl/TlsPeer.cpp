@@ -104,9 +104,11 @@ int TlsPeerCheck::OnChain(X509_STORE_CTX* store, void* self) {
     int accepted = 0;
     if (check->Pinned()) {
         accepted = seen.fingerprint.compare(check->m_pinned, Qt::CaseInsensitive) == 0 ? 1 : 0;
-        if (!accepted)
+        if (!accepted) {
+            seen.changed = true;
             seen.problem = QStringLiteral("le certificat n'est plus celui auquel vous avez fait "
                                           "confiance : la connexion est peut-être interceptée");
+        }
     } else {
         accepted = X509_verify_cert(store) == 1 ? 1 : 0;
         if (!accepted)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "remote/PeerIdentity.h"
+
 #include <QString>
 #include <curl/curl.h>
 #include <mutex>
@@ -8,17 +10,7 @@ struct x509_store_ctx_st; // OpenSSL's X509_STORE_CTX, kept out of this header
 
 namespace kestrane {
 
-// The certificate a TLS server showed, as the person is asked to trust it.
-struct PeerCertificate {
-    QString subject;
-    QString issuer;
-    QString validFrom; // "2026-12-13 10:00:00 UTC"
-    QString validUntil;
-    QString fingerprint; // SHA-256 of the certificate, "AA:BB:…"
-    QString problem;     // why the system's checks refused it (French); empty when they did not
-
-    bool IsEmpty() const { return fingerprint.isEmpty(); }
-};
+using PeerCertificate = PeerIdentity;
 
 // Checks a TLS server's certificate before anything else is said on the connection: against
 // the system's authorities and the host name, or, when the person trusts a certificate for this

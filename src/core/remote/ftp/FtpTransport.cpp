@@ -169,6 +169,7 @@ RemoteResult FtpTransport::PerformOnce(Operation& operation) {
     if (code == CURLE_PEER_FAILED_VERIFICATION) {
         // What the person needs to decide whether to trust it.
         const PeerCertificate seen = m_driver.PeerSeen(code);
+        result.peer = seen;
         result.message +=
             QStringLiteral("\n\nRaison : ") + seen.problem + QStringLiteral("\nSujet : ") +
             seen.subject + QStringLiteral("\nÉmetteur : ") + seen.issuer +

@@ -1,0 +1,57 @@
+#include "ui/TrustQuestion.h"
+
+#include "remote/TrustStore.h"
+#include "ui/MessageBox.h"
+
+namespace kestrane {
+
+bool IsTrustQuestion(const RemoteResult& result) {
+    return result.error == RemoteError::Tls && !result.peer.IsEmpty();
+}
+
+bool AskTrust(QWidget* owner, const RemoteSettings& settings, const RemoteResult& result) {
+    if (!IsTrustQuestion(result))
+        return false;
+    const PeerIdentity& peer = result.peer;
+    const int port = PortOf(settings);
+    const QString server = settings.host + QLatin1Char(':') + QString::number(port);
+    QString text =
+        peer.changed
+            ? QStringLiteral("ATTENTION : le certificat du serveur « %1 » n'est plus celui auquel "
+                             "vous avez fait confiance. Quelqu'un intercepte peut-être la "
+                             "connexion ; votre hébergeur a peut-être simplement changé de "
+                             "certificat.")
+                  .arg(server)
+            : QStringLiteral("Le serveur « %1 » présente un certificat que le système ne peut "
+                             "pas garantir : %2.")
+                  .arg(server, peer.problem);
+    text += QStringLiteral("\n\nSujet : %1\nÉmetteur : %2\nValable du %3 au %4\nEmpreinte "
+                           "SHA-256 :\n%5\n\nFaites-lui confiance seulement si votre hébergeur "
+                           "vous a donné cette empreinte. Aucun mot de passe n'a été envoyé.")
+                .arg(peer.subject, peer.issuer, peer.validFrom, peer.validUntil, peer.fingerprint);
+    const int answer = CenteredMessageBox(owner, text,
+                                          MsgStyle::kYesNoCancel | MsgStyle::kExclamation |
+                                              MsgStyle::kDefaultButton3 | MsgStyle::kTrustButtons,
+                                          QStringLiteral("Connexion sécurisée"));
+    if (answer == MsgResult::kYes) {
+        QString error;
+        if (!TrustForGood(settings.host, port, peer.fingerprint, &error)) {
+            // Trusted for this run all the same: the person decided.
+            TrustForThisRun(settings.host, port, peer.fingerprint);
+            CenteredMessageBox(owner,
+                               QStringLiteral("La confiance accordée n'a pas pu être "
+                                              "enregistrée ; elle vaut jusqu'à la fermeture du "
+                                              "programme.\n\n") +
+                                   error,
+                               MsgStyle::kExclamation, QStringLiteral("Connexion sécurisée"));
+        }
+        return true;
+    }
+    if (answer == MsgResult::kNo) {
+        TrustForThisRun(settings.host, port, peer.fingerprint);
+        return true;
+    }
+    return false;
+}
+
+} // namespace kestrane
