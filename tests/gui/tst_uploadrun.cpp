@@ -10,6 +10,7 @@
 #include "journal/ActivityLog.h"
 #include "profiles/ConnectionProfile.h"
 #include "remote/FtpControl.h"
+#include "remote/TrustStore.h"
 #include "send/EnvoiFrm.h"
 #include "send/UploadJob.h"
 #include "site/ListeDossier.h"
@@ -388,6 +389,36 @@ private slots:
         watched = browser;
         window.close(); // while it may still be reading
         QVERIFY(!watched);
+    }
+
+    // FTP over TLS with a certificate the system cannot vouch for: the run stops before the
+    // login, asks, and once the certificate is trusted starts again and sends the file.
+    void trustedCertificateRunsAgain() {
+        QFETCH_GLOBAL(int, kind);
+        if (!m_servers[kind] || m_servers[kind]->GetKind() != TestFtpServer::Kind::Vsftpd)
+            QSKIP("once, beside vsftpd");
+        TestFtpServer secure(TestFtpServer::Kind::Vsftpd, {u"--tls"_s, u"explicit"_s});
+        QString error;
+        QVERIFY2(secure.Start(&error), qPrintable(error));
+        const QString section = u"Profil standard"_s;
+        WriteSetting(section, u"Protocole"_s, u"FTPES"_s);
+        WriteSetting(section, u"Serveur"_s, secure.Host());
+        WriteSetting(section, u"PortFTP"_s, QString::number(secure.Port()));
+        WriteQuotedSetting(section, u"Login"_s, secure.User());
+        WriteQuotedSetting(section, u"Password"_s, EncodePassword(secure.Password()));
+        WriteSetting(section, u"Destination"_s, u"/"_s);
+        EnvoiFrm window;
+        window.AddImmediately({LocalFile(u"chiffre.txt"_s, "secret du fichier")});
+        MessageBoxHook hook;
+        hook.SetNextAnswer(MsgResult::kYes);
+        Send(window);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(secure.RootPath() + u"/chiffre.txt"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Sending(), 20000);
+        QCOMPARE(FileBytes(secure.RootPath() + u"/chiffre.txt"_s), QByteArray("secret du fichier"));
+        QCOMPARE(hook.Messages().size(), 1);
+        QVERIFY(hook.Messages()[0].style & MsgStyle::kTrustButtons);
+        QVERIFY(QFile::exists(TrustFilePath()));
+        WriteSetting(section, u"Protocole"_s, u"FTP"_s);
     }
 
     void refusedConnection() {
