@@ -2,12 +2,14 @@
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
 // figures; (c) 100 files of 4 KiB to pyftpdlib answering every command 10 ms late (a distant
-// server), compared with lftp's mput. Needs root (vsftpd runs as a system user).
-// Run: build/.../bench/bench_upload [rounds] [a|b|c]   (a, b or c: that case only)
+// server), compared with lftp's mput; (d) (a) and (b) over TLS, against curl and lftp. Needs root
+// (vsftpd runs as a system user).
+// Run: build/.../bench/bench_upload [rounds] [a|b|c|d]   (one letter: that case only)
 #include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
 #include "remote/FtpControl.h"
+#include "remote/TrustStore.h"
 #include "remote/ftp/FtpTransport.h"
 #include "send/UploadJob.h"
 
@@ -31,7 +33,7 @@ namespace {
 // lftp's mput; with `safe`, lftp too sends each file under a temporary name and renames it, as
 // Kestrane always does.
 qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QString& files,
-                   bool safe = false) {
+                   bool safe = false, bool tls = false) {
     QElapsedTimer clock;
     clock.start();
     QProcess lftp;
@@ -39,8 +41,11 @@ qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QSt
                {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
                 QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
                 QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
-                               "set xfer:use-temp-file %3; mput -O %1 %2; quit")
-                    .arg(folder, files, safe ? QStringLiteral("yes") : QStringLiteral("no")),
+                               "set xfer:use-temp-file %3; %4mput -O %1 %2; quit")
+                    .arg(folder, files, safe ? QStringLiteral("yes") : QStringLiteral("no"),
+                         tls ? QStringLiteral("set ftp:ssl-force true; set ftp:ssl-protect-data "
+                                              "true; set ssl:verify-certificate no; ")
+                             : QString()),
                 server.Host()});
     if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
         return -1;
@@ -98,6 +103,7 @@ int main(int argc, char* argv[]) {
     const bool runBig = only.isEmpty() || only == QLatin1String("a");
     const bool runSmall = only.isEmpty() || only == QLatin1String("b");
     const bool runDistant = only.isEmpty() || only == QLatin1String("c");
+    const bool runTls = only.isEmpty() || only == QLatin1String("d");
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
 
@@ -194,6 +200,42 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // (d): the same over TLS (vsftpd, explicit), its certificate trusted for this run; curl and
+    // lftp at TLS 1.2 as well, the only version whose sessions the data connections resume.
+    QList<qint64> oursTlsBig, curlTlsBig, oursTlsSmall, lftpTlsSmall;
+    QList<double> tlsBigRatios, tlsSmallRatios;
+    if (runTls) {
+        TestFtpServer secure(TestFtpServer::Kind::Vsftpd,
+                             {QStringLiteral("--tls"), QStringLiteral("explicit")});
+        if (!secure.Start(&error)) {
+            out << error << '\n';
+            return 1;
+        }
+        TrustForThisRun(secure.Host(), secure.Port(), secure.CertificateFingerprint());
+        for (int round = 0; round < rounds; ++round) {
+            const QString folder = QStringLiteral("/t%1").arg(round);
+            for (const char* sub : {"/ours", "/curl", "/lftp"})
+                QDir(secure.RootPath()).mkpath(folder.mid(1) + QLatin1String(sub));
+            secure.GrantFilesToServer();
+            oursTlsBig.append(TimeOurRun(secure, folder + QStringLiteral("/ours"), {big}, bigSize));
+            curlTlsBig.append(TimeProcess(
+                QStringLiteral("curl"),
+                {QStringLiteral("-s"), QStringLiteral("-k"), QStringLiteral("--ssl-reqd"),
+                 QStringLiteral("--tls-max"), QStringLiteral("1.2"), QStringLiteral("-T"), big,
+                 QStringLiteral("--user"), secure.User() + QLatin1Char(':') + secure.Password(),
+                 secure.Url(folder.mid(1) + QStringLiteral("/curl/big.bin"))}));
+            tlsBigRatios.append(double(curlTlsBig.last()) / std::max<qint64>(oursTlsBig.last(), 1));
+            oursTlsSmall.append(
+                TimeOurRun(secure, folder + QStringLiteral("/ours"), small, 4096 * 1000));
+            lftpTlsSmall.append(TimeLftpPut(secure, folder + QStringLiteral("/lftp"),
+                                            local.filePath(QStringLiteral("small/*")), false,
+                                            true));
+            tlsSmallRatios.append(double(oursTlsSmall.last()) /
+                                  std::max<qint64>(lftpTlsSmall.last(), 1));
+            QDir(secure.RootPath() + folder).removeRecursively();
+        }
+    }
+
     const auto ratios = [](QList<double> values) {
         std::sort(values.begin(), values.end());
         return QStringLiteral("%1 (rounds %2 to %3)")
@@ -220,6 +262,12 @@ int main(int argc, char* argv[]) {
             << " ms, lftp mput " << Median(lftpDistant) << " ms (with temporary files "
             << Median(lftpSafeDistant) << " ms); time ratio " << ratios(distantRatios)
             << ", against lftp with temporary files " << ratios(distantSafeRatios) << '\n';
+    }
+    if (runTls) {
+        out << "(d) over TLS, 512 MiB: Kestrane " << Median(oursTlsBig) << " ms, curl "
+            << Median(curlTlsBig) << " ms; throughput ratio " << ratios(tlsBigRatios)
+            << "; 1,000 x 4 KiB: Kestrane " << Median(oursTlsSmall) << " ms, lftp mput "
+            << Median(lftpTlsSmall) << " ms; time ratio " << ratios(tlsSmallRatios) << '\n';
     }
     curl_global_cleanup();
     return 0;
