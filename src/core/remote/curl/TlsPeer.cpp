@@ -72,6 +72,12 @@ void TlsPeerCheck::Install(CURL* easy) {
     // With a trusted fingerprint, the certificate itself is the identity: the name it was made
     // for does not matter. Otherwise the host name is checked as well.
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, Pinned() ? 0L : 2L);
+    if (Pinned()) {
+        // The authorities play no part: loading their bundle for every data connection cost
+        // some 20 ms a file.
+        curl_easy_setopt(easy, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_FUNCTION, &TlsPeerCheck::OnContext);
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
 }
