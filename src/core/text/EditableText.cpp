@@ -16,24 +16,6 @@ const QByteArray kUtf16BigMark("\xFE\xFF", 2);
 // What a text box turns into a break of its own.
 constexpr std::array<char16_t, 3> kBreakers = {0x2029, 0xFDD0, 0xFDD1};
 
-std::optional<QString> Utf16(QByteArrayView bytes, bool bigEndian) {
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto first = static_cast<unsigned char>(bytes[2 * i]);
-        const auto second = static_cast<unsigned char>(bytes[2 * i + 1]);
-        text[i] = QChar(char16_t(bigEndian ? (first << 8 | second) : (second << 8 | first)));
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return std::nullopt;
-    }
-    return text;
-}
-
 QByteArray ToUtf16(const QString& text, bool bigEndian) {
     QByteArray bytes = bigEndian ? kUtf16BigMark : kUtf16LittleMark;
     bytes.reserve(bytes.size() + text.size() * 2);
@@ -71,7 +53,7 @@ std::optional<EditableText> ReadEditableText(const QByteArray& bytes, QString* w
     QString decoded;
     if (bytes.startsWith(kUtf16LittleMark) || bytes.startsWith(kUtf16BigMark)) {
         const bool bigEndian = bytes.startsWith(kUtf16BigMark);
-        std::optional<QString> text = Utf16(QByteArrayView(bytes).sliced(2), bigEndian);
+        std::optional<QString> text = FromUtf16(QByteArrayView(bytes).sliced(2), bigEndian);
         if (!text) {
             if (why)
                 *why = QStringLiteral("il annonce le codage UTF-16 mais ses octets ne le suivent "

@@ -66,25 +66,6 @@ bool DecodeUtf8(QByteArrayView bytes, QString& text) {
     return !decoder.hasError();
 }
 
-// UTF-16 read by hand: Qt's decoder lets an odd last byte and lone surrogates through.
-std::optional<QString> FromUtf16(QByteArrayView bytes, bool bigEndian) {
-    if (bytes.size() % 2 != 0)
-        return std::nullopt;
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const auto high = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
-        const auto low = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
-        text[i] = QChar(char16_t(high << 8 | low));
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (text[i].isSurrogate())
-            return std::nullopt;
-    }
-    return text;
-}
-
 } // namespace
 
 std::optional<QString> DecodeFileTextStrictly(const QByteArray& bytes) {
@@ -120,6 +101,24 @@ QString DecodeFileText(const QByteArray& bytes) {
     if (std::optional<QString> text = DecodeFileTextStrictly(bytes))
         return *text;
     return FromWindows1252(bytes);
+}
+
+std::optional<QString> FromUtf16(QByteArrayView bytes, bool bigEndian) {
+    if (bytes.size() % 2 != 0)
+        return std::nullopt;
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto high = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 0 : 1)]);
+        const auto low = static_cast<unsigned char>(bytes[2 * i + (bigEndian ? 1 : 0)]);
+        text[i] = QChar(char16_t(high << 8 | low));
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (text[i].isSurrogate())
+            return std::nullopt;
+    }
+    return text;
 }
 
 } // namespace kestrane

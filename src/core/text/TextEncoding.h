@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <optional>
 
@@ -23,5 +24,9 @@ QString FromWindows1252(const QByteArray& bytes);
 // Encodes text as Windows-1252. Returns false (and leaves `out` unspecified) when a character
 // has no Windows-1252 byte.
 bool ToWindows1252(const QString& text, QByteArray& out);
+
+// UTF-16 without its mark, read by hand: Qt's decoder lets an odd last byte and lone
+// surrogates through. Nothing for such bytes.
+std::optional<QString> FromUtf16(QByteArrayView bytes, bool bigEndian);
 
 } // namespace kestrane
