@@ -4,6 +4,7 @@
 #include "ModalHelpers.h"
 #include "TestDataFolder.h"
 #include "TestHttpServer.h"
+#include "UrlCatcher.h"
 #include "send/EnvoiFrm.h"
 #include "ui/MessageBox.h"
 #include "update/HistoFrm.h"
@@ -34,14 +35,6 @@ QStringList MessageTexts(const MessageBoxHook& hook) {
         texts.append(message.text.section(u'\n', 0, 0));
     return texts;
 }
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void Open(const QUrl& url) { urls.append(url); }
-};
 
 } // namespace
 
