@@ -13,6 +13,7 @@
 #include "profiles/ProfileStore.h"
 #include "remote/FtpControl.h"
 #include "remote/InternetSession.h"
+#include "remote/TrustStore.h"
 #include "site/ChangeDossierFrm.h"
 #include "site/SiteCache.h"
 #include "site/StatSite.h"
@@ -42,7 +43,9 @@ const QString kPublic = u"http://exemple.fr"_s;
 
 // A server with its two connections, as the main window hands them to the browser.
 struct Site {
-    explicit Site(const QStringList& options) : server(TestFtpServer::Kind::Pyftpdlib, options) {}
+    explicit Site(const QStringList& options,
+                  TestFtpServer::Kind kind = TestFtpServer::Kind::Pyftpdlib)
+        : server(kind, options) {}
     TestFtpServer server;
     std::unique_ptr<InternetSession> internet;
     std::unique_ptr<FtpControl> control;
@@ -410,6 +413,51 @@ private slots:
         // Each save is a change of the site: journalled.
         QCOMPARE(LoggedObjects(u"Modifier un fichier"_s),
                  (QStringList{u"page.html"_s, u"page.html"_s}));
+    }
+
+    // Over FTP with TLS, its certificate trusted: the full read and an edit round trip work as
+    // over plain FTP, through the same windows.
+    void overTls() {
+        if (!TestFtpServer::Available(TestFtpServer::Kind::Vsftpd))
+            QSKIP("vsftpd needs root");
+        Site site({u"--tls"_s, u"explicit"_s}, TestFtpServer::Kind::Vsftpd);
+        QString error;
+        QVERIFY2(site.server.Start(&error), qPrintable(error));
+        TrustForThisRun(site.server.Host(), site.server.Port(),
+                        site.server.CertificateFingerprint());
+        QVERIFY(WriteFileBytes(site.Root() + u"/docs/page.html"_s, "<p>bonjour</p>"));
+        QVERIFY(QDir().mkpath(site.Root() + u"/docs/images"_s));
+        site.server.GrantFilesToServer();
+        const RemoteSettings settings = SettingsOf(site.server.Profile());
+        QCOMPARE(settings.pinnedFingerprint, site.server.CertificateFingerprint());
+        site.internet = std::make_unique<InternetSession>();
+        site.internet->OpenInternet();
+        RemoteTask* login = site.internet->Connect(settings, site.internet.get());
+        QVERIFY(QTest::qWaitFor([login] { return login->IsFinished(); }, 10000));
+        QVERIFY2(login->Result().Ok(), qPrintable(login->Result().message));
+        site.control = std::make_unique<FtpControl>();
+        site.control->SetSettings(settings);
+
+        MessageBoxHook messages;
+        auto browser = OpenBrowser(site, u"/docs"_s);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY2(Shape(Tree(*browser)).contains(u"images"_s), qPrintable(Shape(Tree(*browser))));
+        SelectFiles(*browser, {u"page.html"_s});
+        WhenModal<EditFrm>(
+            [](EditFrm* editor) {
+                auto* text = editor->findChild<QPlainTextEdit*>(u"EditTxt"_s);
+                QVERIFY(QTest::qWaitForWindowActive(editor));
+                text->moveCursor(QTextCursor::End);
+                QTest::keyClicks(text, u"!"_s);
+                editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+            },
+            20000);
+        KeyToBrowser(*browser, Qt::Key_F8);
+        QTRY_COMPARE_WITH_TIMEOUT(FileBytes(site.Root() + u"/docs/page.html"_s),
+                                  QByteArray("<p>bonjour</p>!"), 20000);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY2(messages.Messages().isEmpty(), qPrintable(MessageTexts(messages).join(u'\n')));
+        ForgetThisRunsTrust();
     }
 
     // A file that is no text (NUL bytes) is refused before the editor opens; nothing is sent.
