@@ -26,6 +26,9 @@ QString FixtureScript(TestFtpServer::Kind kind) {
     case TestFtpServer::Kind::SlowLink:
         name = QStringLiteral("slow_link_server.py");
         break;
+    case TestFtpServer::Kind::Sshd:
+        name = QStringLiteral("sshd_server.py");
+        break;
     }
     return QDir(QStringLiteral(KESTRANE_FIXTURES_DIR)).filePath(name);
 }
@@ -34,8 +37,8 @@ QString FixtureScript(TestFtpServer::Kind kind) {
 
 TestFtpServer::TestFtpServer(Kind kind, QStringList options)
     : m_kind(kind), m_options(std::move(options)) {
-    // vsftpd serves a system user, made for this server alone and removed with it.
-    if (kind == Kind::Vsftpd)
+    // vsftpd and sshd serve a system user, made for this server alone and removed with it.
+    if (kind == Kind::Vsftpd || kind == Kind::Sshd)
         m_user = QStringLiteral("kftp%1").arg(QRandomGenerator::global()->generate(), 8, 16,
                                               QLatin1Char('0'));
     else
@@ -43,7 +46,8 @@ TestFtpServer::TestFtpServer(Kind kind, QStringList options)
 }
 
 bool TestFtpServer::Available(Kind kind) {
-    return (kind != Kind::Vsftpd && kind != Kind::SlowLink) || ::geteuid() == 0;
+    return (kind != Kind::Vsftpd && kind != Kind::SlowLink && kind != Kind::Sshd) ||
+           ::geteuid() == 0;
 }
 
 TestFtpServer::~TestFtpServer() {
@@ -58,6 +62,8 @@ QString TestFtpServer::KindName(Kind kind) {
         return QStringLiteral("vsftpd");
     case Kind::Hostile:
         return QStringLiteral("hostile");
+    case Kind::Sshd:
+        return QStringLiteral("sshd");
     case Kind::SlowLink:
         break;
     }
@@ -83,6 +89,8 @@ QString TestFtpServer::User() const {
 }
 
 kestrane::RemoteProtocol TestFtpServer::Protocol() const {
+    if (m_kind == Kind::Sshd)
+        return kestrane::RemoteProtocol::Sftp;
     const qsizetype tls = m_options.indexOf(QStringLiteral("--tls"));
     if (tls < 0 || tls + 1 >= m_options.size())
         return kestrane::RemoteProtocol::Ftp;
@@ -125,7 +133,10 @@ QString TestFtpServer::RootPath() const {
 }
 
 QString TestFtpServer::Url(const QString& path) const {
-    return QStringLiteral("ftp://%1:%2/%3").arg(Host()).arg(m_port).arg(path);
+    return QStringLiteral("%1://%2:%3/%4")
+        .arg(m_kind == Kind::Sshd ? QStringLiteral("sftp") : QStringLiteral("ftp"), Host())
+        .arg(m_port)
+        .arg(path);
 }
 
 bool TestFtpServer::Start(QString* error) {
@@ -173,6 +184,10 @@ bool TestFtpServer::Start(QString* error) {
                 return failed(line.mid(7));
             if (line.startsWith(QLatin1String("CERT ")))
                 m_certificate = line.mid(5);
+            if (line.startsWith(QLatin1String("HOSTKEY ")))
+                m_hostKey = line.mid(8);
+            if (line.startsWith(QLatin1String("KEY ")))
+                m_userKey = line.mid(4);
             if (line.startsWith(QLatin1String("LOG ")))
                 m_logPath = line.mid(4);
         }
@@ -192,7 +207,7 @@ void TestFtpServer::Stop() {
 }
 
 void TestFtpServer::GrantFilesToServer() {
-    if (m_kind != Kind::Vsftpd || !m_dir)
+    if ((m_kind != Kind::Vsftpd && m_kind != Kind::Sshd) || !m_dir)
         return;
     QProcess::execute(QStringLiteral("chown"),
                       {QStringLiteral("-R"), m_user + QLatin1Char(':'), RootPath()});

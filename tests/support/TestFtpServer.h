@@ -17,7 +17,9 @@ public:
     // Hostile: a scripted server that misbehaves on purpose (tests/fixtures/hostile_ftp_server.py;
     // its mode goes in `options`); it serves no folder and takes any login. SlowLink: pyftpdlib
     // behind a network link limited to the rate given in `options` (needs root).
-    enum class Kind { Pyftpdlib, Vsftpd, Hostile, SlowLink };
+    // Sshd: OpenSSH's sshd speaking SFTP only, with a host key of its own and a key for the
+    // user besides the password (needs root).
+    enum class Kind { Pyftpdlib, Vsftpd, Hostile, SlowLink, Sshd };
 
     // `options` go to the fixture script: for pyftpdlib (tests/fixtures/pyftpd_server.py)
     // stricter permissions, refused renames, replies sent late; for vsftpd "--tls explicit" or
@@ -53,6 +55,10 @@ public:
     // With TLS: the SHA-256 fingerprint of its certificate ("AA:BB:…"), and the server's
     // protocol log (every command it received).
     QString CertificateFingerprint() const { return m_certificate; }
+    // With sshd: its host key's fingerprint as OpenSSH prints it ("SHA256:…"), and the user's
+    // private key (no passphrase).
+    QString HostKeyFingerprint() const { return m_hostKey; }
+    QString UserKeyPath() const { return m_userKey; }
     QString ProtocolLog() const;
     // What logs in to this server, for the engine and for a connection profile.
     kestrane::RemoteSettings Settings() const;
@@ -70,6 +76,8 @@ private:
     QProcess m_process;
     quint16 m_port = 0;
     QString m_certificate;
+    QString m_hostKey;
+    QString m_userKey;
     QString m_logPath;
     QString m_host = QStringLiteral("127.0.0.1");
 };
