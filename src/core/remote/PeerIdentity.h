@@ -18,4 +18,7 @@ struct PeerIdentity {
     bool IsEmpty() const { return fingerprint.isEmpty(); }
 };
 
+// Its subject, issuer, dates and fingerprint, one per line, as the person reads them.
+QString IdentityDetails(const PeerIdentity& peer);
+
 } // namespace kestrane

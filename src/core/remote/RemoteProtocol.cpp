@@ -58,4 +58,8 @@ bool IsEncrypted(RemoteProtocol protocol) {
     return protocol != RemoteProtocol::Ftp;
 }
 
+bool UsesTls(RemoteProtocol protocol) {
+    return protocol == RemoteProtocol::FtpExplicitTls || protocol == RemoteProtocol::FtpImplicitTls;
+}
+
 } // namespace kestrane

@@ -25,5 +25,7 @@ int UsualPort(RemoteProtocol protocol);
 QString ProtocolCaption(RemoteProtocol protocol);
 // Whether what is said with the server is encrypted.
 bool IsEncrypted(RemoteProtocol protocol);
+// FTP over TLS, explicit or implicit: a certificate to check.
+bool UsesTls(RemoteProtocol protocol);
 
 } // namespace kestrane

@@ -100,8 +100,7 @@ int PortOf(const RemoteSettings& settings) {
 }
 
 void ApplyTrust(RemoteSettings& settings) {
-    if (settings.protocol == RemoteProtocol::FtpExplicitTls ||
-        settings.protocol == RemoteProtocol::FtpImplicitTls)
+    if (UsesTls(settings.protocol))
         settings.pinnedFingerprint = TrustedFingerprint(settings.host, PortOf(settings));
 }
 

@@ -25,10 +25,9 @@ bool AskTrust(QWidget* owner, const RemoteSettings& settings, const RemoteResult
             : QStringLiteral("Le serveur « %1 » présente un certificat que le système ne peut "
                              "pas garantir : %2.")
                   .arg(server, peer.problem);
-    text += QStringLiteral("\n\nSujet : %1\nÉmetteur : %2\nValable du %3 au %4\nEmpreinte "
-                           "SHA-256 :\n%5\n\nFaites-lui confiance seulement si votre hébergeur "
-                           "vous a donné cette empreinte. Aucun mot de passe n'a été envoyé.")
-                .arg(peer.subject, peer.issuer, peer.validFrom, peer.validUntil, peer.fingerprint);
+    text += QStringLiteral("\n\n") + IdentityDetails(peer) +
+            QStringLiteral("\n\nFaites-lui confiance seulement si votre hébergeur vous a donné "
+                           "cette empreinte. Aucun mot de passe n'a été envoyé.");
     const int answer = CenteredMessageBox(owner, text,
                                           MsgStyle::kYesNoCancel | MsgStyle::kExclamation |
                                               MsgStyle::kDefaultButton3 | MsgStyle::kTrustButtons,

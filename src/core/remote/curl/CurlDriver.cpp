@@ -60,15 +60,14 @@ CurlDriver::CurlDriver(RemoteSession& session, const RemoteSettings& settings,
       m_user(settings.user.toUtf8()), m_password(settings.password.toUtf8()),
       m_easy(curl_easy_init()), m_multi(curl_multi_init()) {
     curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, 1L);
-    if (settings.protocol == RemoteProtocol::FtpExplicitTls ||
-        settings.protocol == RemoteProtocol::FtpImplicitTls)
+    if (UsesTls(settings.protocol))
         m_tls = std::make_unique<TlsPeerCheck>(settings.pinnedFingerprint);
 }
 
-PeerCertificate CurlDriver::PeerSeen(int code) const {
+PeerIdentity CurlDriver::PeerSeen(int code) const {
     if (!m_tls)
         return {};
-    PeerCertificate seen = m_tls->Seen();
+    PeerIdentity seen = m_tls->Seen();
     // The chain was good but libcurl refused the name.
     if (code == CURLE_PEER_FAILED_VERIFICATION && seen.problem.isEmpty() && !seen.IsEmpty())
         seen.problem = QStringLiteral("le certificat est établi pour un autre nom");
@@ -100,8 +99,7 @@ void CurlDriver::Prepare(const Request& request) {
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
-    if (m_settings.protocol == RemoteProtocol::FtpExplicitTls ||
-        m_settings.protocol == RemoteProtocol::FtpImplicitTls) {
+    if (UsesTls(m_settings.protocol)) {
         // TLS on the commands and the data, or nothing: never a fall-back to clear text. The
         // certificate is checked before the login; data connections reuse the TLS session, as
         // vsftpd requires.
@@ -400,15 +398,6 @@ int CurlDriver::Perform(Request& request) {
     m_progress = nullptr;
     if (code != CURLE_OK)
         qCDebug(lcRemote) << "operation ended with libcurl code" << code;
-    if (code == CURLE_PEER_FAILED_VERIFICATION) {
-        const PeerCertificate seen = PeerSeen(code);
-        m_transcript.Add(
-            Transcript::Kind::Note,
-            QStringLiteral("Certificat refusé : ") + seen.problem + QStringLiteral(" ; sujet ") +
-                seen.subject + QStringLiteral(" ; émetteur ") + seen.issuer +
-                QStringLiteral(" ; valable du ") + seen.validFrom + QStringLiteral(" au ") +
-                seen.validUntil + QStringLiteral(" ; SHA-256 ") + seen.fingerprint);
-    }
     return code;
 }
 

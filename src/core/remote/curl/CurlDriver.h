@@ -67,7 +67,7 @@ public:
     void Wake();
     // The certificate the TLS server showed in the last connection, and why it was refused
     // (`code`: the operation's libcurl code); empty without TLS.
-    PeerCertificate PeerSeen(int code) const;
+    PeerIdentity PeerSeen(int code) const;
     // The throughput measured last.
     qint64 Rate() const { return m_rate; }
 

@@ -82,7 +82,7 @@ void TlsPeerCheck::Install(CURL* easy) {
     curl_easy_setopt(easy, CURLOPT_SSL_CTX_DATA, this);
 }
 
-PeerCertificate TlsPeerCheck::Seen() const {
+PeerIdentity TlsPeerCheck::Seen() const {
     std::lock_guard<std::mutex> locker(m_lock);
     return m_seen;
 }
@@ -97,7 +97,7 @@ int TlsPeerCheck::OnChain(X509_STORE_CTX* store, void* self) {
     X509* leaf = X509_STORE_CTX_get0_cert(store);
     if (!leaf)
         return 0;
-    PeerCertificate seen;
+    PeerIdentity seen;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (X509_digest(leaf, EVP_sha256(), digest, &length) != 1)

@@ -10,8 +10,6 @@ struct x509_store_ctx_st; // OpenSSL's X509_STORE_CTX, kept out of this header
 
 namespace kestrane {
 
-using PeerCertificate = PeerIdentity;
-
 // Checks a TLS server's certificate before anything else is said on the connection: against
 // the system's authorities and the host name, or, when the person trusts a certificate for this
 // server, against its fingerprint alone. Whatever the outcome, the certificate seen is kept for
@@ -22,7 +20,7 @@ public:
     explicit TlsPeerCheck(QString pinned) : m_pinned(std::move(pinned)) {}
     // Sets the handle's options: verification on, and the check above.
     void Install(CURL* easy);
-    PeerCertificate Seen() const;
+    PeerIdentity Seen() const;
     bool Pinned() const { return !m_pinned.isEmpty(); }
 
 private:
@@ -31,7 +29,7 @@ private:
 
     QString m_pinned;
     mutable std::mutex m_lock;
-    PeerCertificate m_seen;
+    PeerIdentity m_seen;
 };
 
 // "AA:BB:…" in upper case, for a SHA-256 digest.

@@ -168,13 +168,15 @@ RemoteResult FtpTransport::PerformOnce(Operation& operation) {
         result = CurlFailure(code, LastResponse());
     if (code == CURLE_PEER_FAILED_VERIFICATION) {
         // What the person needs to decide whether to trust it.
-        const PeerCertificate seen = m_driver.PeerSeen(code);
+        const PeerIdentity seen = m_driver.PeerSeen(code);
         result.peer = seen;
+        const QString details = IdentityDetails(seen);
         result.message +=
-            QStringLiteral("\n\nRaison : ") + seen.problem + QStringLiteral("\nSujet : ") +
-            seen.subject + QStringLiteral("\nÉmetteur : ") + seen.issuer +
-            QStringLiteral("\nValable du ") + seen.validFrom + QStringLiteral(" au ") +
-            seen.validUntil + QStringLiteral("\nEmpreinte SHA-256 : ") + seen.fingerprint;
+            QStringLiteral("\n\nRaison : ") + seen.problem + QLatin1Char('\n') + details;
+        m_transcript.Add(Transcript::Kind::Note,
+                         QStringLiteral("Certificat refusé : ") + seen.problem);
+        for (const QString& line : details.split(QLatin1Char('\n')))
+            m_transcript.Add(Transcript::Kind::Note, line);
     }
     if (!m_replies.isEmpty())
         result.reply = ReplyCode(m_replies.last());
