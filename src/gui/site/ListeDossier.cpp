@@ -12,6 +12,7 @@
 #include "ui/AccessibleNames.h"
 #include "ui/Icons.h"
 #include "ui/MessageBox.h"
+#include "ui/WindowLife.h"
 #include "ui_ListeDossier.h"
 
 #include <QDir>
@@ -339,21 +340,19 @@ void ListeDossier::StartFullRead() {
     SiteReadJob* job = m_readJob;
     connect(job, &SiteReadJob::foldersCounted, this,
             [this](int folders) { m_ui->NbDirLbl->setText(FolderCountText(folders)); });
-    connect(job, &RemoteJob::finished, this, [this, job](const RemoteResult& result) {
-        job->deleteLater();
-        if (job->IsCancelled())
-            return; // the window is closing
+    // A job cancelled by the window closing ends silently.
+    WhenJobEnds(job, this, [this](SiteReadJob& read, const RemoteResult& result) {
         if (!result.Ok()) {
             CenteredMessageBox(this,
                                QStringLiteral("La lecture des dossiers du site a échoué :\n\n") +
                                    result.message,
-                               MsgStyle::kExclamation, kReadTitle, job->TranscriptText());
-        } else if (!job->CacheError().isEmpty()) {
-            CenteredMessageBox(this, job->CacheError(), MsgStyle::kExclamation, kReadTitle);
+                               MsgStyle::kExclamation, kReadTitle, read.TranscriptText());
+        } else if (!read.CacheError().isEmpty()) {
+            CenteredMessageBox(this, read.CacheError(), MsgStyle::kExclamation, kReadTitle);
         }
-        if (result.Ok() && !job->Notes().Text().isEmpty())
-            CenteredMessageBox(this, job->Notes().Text(), MsgStyle::kInformation, kReadTitle);
-        TreeReady(result.Ok() ? job->TakeTree() : SiteTree());
+        if (result.Ok() && !read.Notes().Text().isEmpty())
+            CenteredMessageBox(this, read.Notes().Text(), MsgStyle::kInformation, kReadTitle);
+        TreeReady(result.Ok() ? read.TakeTree() : SiteTree());
     });
 }
 

@@ -173,65 +173,64 @@ void ListeDossier::MoveFiles() {
     ListJob* look =
         m_control.FolderContents(destination.isEmpty() ? QStringLiteral("/") : destination, this);
     const QString folder = m_dossier;
-    connect(look, &RemoteJob::finished, this, [this, look, folder, destination, names] {
-        look->deleteLater();
-        if (look->IsCancelled())
-            return;
-        QStringList there;
-        for (const RemoteEntry& entry : look->Entries()) {
-            if (!entry.IsFolder() && names.contains(entry.name))
-                there.append(entry.name);
-        }
-        QStringList moving = names;
-        if (!there.isEmpty()) {
-            QString question =
-                there.size() == 1 ? QStringLiteral("Le fichier « %1 » remplacera le fichier « %2 » "
-                                                   "déjà présent.")
-                                        .arg(folder + QLatin1Char('/') + there[0],
-                                             destination + QLatin1Char('/') + there[0])
-                                  : QStringLiteral("Ces fichiers de « %1 » remplaceront ceux du "
-                                                   "même nom déjà présents dans « %2 » :\n")
-                                            .arg(ShownFolder(folder), ShownFolder(destination)) +
-                                        there.join(QLatin1Char('\n'));
-            question += QStringLiteral("\n\nOui : les remplacer. Non : ne déplacer que les "
-                                       "autres fichiers.");
-            const int answer = CenteredMessageBox(
-                this, question, MsgStyle::kYesNoCancel | MsgStyle::kQuestion, kMoveTitle);
-            if (answer == MsgResult::kCancel) {
+    WhenJobEnds(
+        look, this, [this, folder, destination, names](ListJob& listed, const RemoteResult&) {
+            QStringList there;
+            for (const RemoteEntry& entry : listed.Entries()) {
+                if (!entry.IsFolder() && names.contains(entry.name))
+                    there.append(entry.name);
+            }
+            QStringList moving = names;
+            if (!there.isEmpty()) {
+                QString question =
+                    there.size() == 1
+                        ? QStringLiteral("Le fichier « %1 » remplacera le fichier « %2 » "
+                                         "déjà présent.")
+                              .arg(folder + QLatin1Char('/') + there[0],
+                                   destination + QLatin1Char('/') + there[0])
+                        : QStringLiteral("Ces fichiers de « %1 » remplaceront ceux du "
+                                         "même nom déjà présents dans « %2 » :\n")
+                                  .arg(ShownFolder(folder), ShownFolder(destination)) +
+                              there.join(QLatin1Char('\n'));
+                question += QStringLiteral("\n\nOui : les remplacer. Non : ne déplacer que les "
+                                           "autres fichiers.");
+                const int answer = CenteredMessageBox(
+                    this, question, MsgStyle::kYesNoCancel | MsgStyle::kQuestion, kMoveTitle);
+                if (answer == MsgResult::kCancel) {
+                    ShowStatus(QString());
+                    return;
+                }
+                if (answer == MsgResult::kNo) {
+                    for (const QString& name : std::as_const(there))
+                        moving.removeAll(name);
+                }
+            }
+            if (moving.isEmpty()) {
                 ShowStatus(QString());
                 return;
             }
-            if (answer == MsgResult::kNo) {
-                for (const QString& name : std::as_const(there))
-                    moving.removeAll(name);
-            }
-        }
-        if (moving.isEmpty()) {
-            ShowStatus(QString());
-            return;
-        }
-        RunChange(
-            [this, context = ChangeContext(), folder, destination,
-             moving](RemoteSession& session, SiteTree&, SiteChangeOutcome& outcome) {
-                outcome = kestrane::MoveFiles(
-                    session, context, folder, destination, moving,
-                    [this](const QString& source, const QString& target) {
-                        // The window outlives the job (closing it waits for the job first).
-                        QMetaObject::invokeMethod(
-                            this,
-                            [this, source, target] {
-                                ShowStatus(kMoveTitle + QStringLiteral(" ... ") + source +
-                                           QStringLiteral(" -> ") + target);
-                            },
-                            Qt::QueuedConnection);
-                    });
-                return RemoteResult{};
-            },
-            [this](SiteChangeJob& job, const RemoteResult&) {
-                FillFileList();
-                TellRefusals(job, QStringLiteral("déplacé"), kMoveTitle);
-            });
-    });
+            RunChange(
+                [this, context = ChangeContext(), folder, destination,
+                 moving](RemoteSession& session, SiteTree&, SiteChangeOutcome& outcome) {
+                    outcome = kestrane::MoveFiles(
+                        session, context, folder, destination, moving,
+                        [this](const QString& source, const QString& target) {
+                            // The window outlives the job (closing it waits for the job first).
+                            QMetaObject::invokeMethod(
+                                this,
+                                [this, source, target] {
+                                    ShowStatus(kMoveTitle + QStringLiteral(" ... ") + source +
+                                               QStringLiteral(" -> ") + target);
+                                },
+                                Qt::QueuedConnection);
+                        });
+                    return RemoteResult{};
+                },
+                [this](SiteChangeJob& job, const RemoteResult&) {
+                    FillFileList();
+                    TellRefusals(job, QStringLiteral("déplacé"), kMoveTitle);
+                });
+        });
 }
 
 void ListeDossier::CopyPublicAddresses() {
