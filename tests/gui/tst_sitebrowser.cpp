@@ -62,6 +62,16 @@ private:
         return browser;
     }
 
+    // A full-read browser on `destination` whose changes to the profile land in `told`.
+    BrowserContext ContextTelling(const QString& destination, ConnectionProfile& told) const {
+        ConnectionProfile profile = m_server->Profile();
+        profile.name = StandardProfileName();
+        return BrowserContext{profile, AccountLabel(profile), destination, false,
+                              [&told](const ConnectionProfile& changed) {
+                                  told = changed;
+                              }};
+    }
+
 private slots:
     void initTestCase() {
         curl_global_init(CURL_GLOBAL_ALL);
@@ -319,13 +329,7 @@ private slots:
     void destinationFollowsItsFolder() {
         MessageBoxHook messages;
         ConnectionProfile told;
-        ConnectionProfile profile = m_server->Profile();
-        profile.name = StandardProfileName();
-        BrowserContext context{profile, AccountLabel(profile), u"/a/x"_s, false,
-                               [&told](const ConnectionProfile& changed) {
-                                   told = changed;
-                               }};
-        ListeDossier browser(*m_internet, *m_control, context);
+        ListeDossier browser(*m_internet, *m_control, ContextTelling(u"/a/x"_s, told));
         browser.show();
         QVERIFY(WaitReady(browser));
         QCOMPARE(browser.focusWidget(), Tree(browser));
@@ -443,13 +447,7 @@ private slots:
         QVERIFY(QDir().mkpath(Root() + u"/c/sub"_s));
         MessageBoxHook messages;
         ConnectionProfile told;
-        ConnectionProfile profile = m_server->Profile();
-        profile.name = StandardProfileName();
-        BrowserContext context{profile, AccountLabel(profile), u"/c/sub"_s, false,
-                               [&told](const ConnectionProfile& changed) {
-                                   told = changed;
-                               }};
-        ListeDossier browser(*m_internet, *m_control, context);
+        ListeDossier browser(*m_internet, *m_control, ContextTelling(u"/c/sub"_s, told));
         browser.show();
         QVERIFY(WaitReady(browser));
         QCOMPARE(browser.DossierLbl(), u"/c/sub"_s);
