@@ -1,6 +1,7 @@
 #include "remote/RemoteNames.h"
 
 #include <QCryptographicHash>
+#include <QRegularExpression>
 
 namespace kestrane {
 
@@ -78,6 +79,22 @@ QString HiddenBeside(const QString& path, QStringView suffix) {
         hidden = QLatin1Char('.') + start + tail;
     }
     return path.left(slash + 1) + hidden;
+}
+
+QString WithoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString ResolveRemotePath(const QString& current, const QString& path) {
+    QString absolute =
+        path.startsWith(QLatin1Char('/'))
+            ? path
+            : (current == QLatin1String("/") ? QString() : current) + QLatin1Char('/') + path;
+    static const QRegularExpression repeated(QStringLiteral("/{2,}"));
+    absolute.replace(repeated, QStringLiteral("/"));
+    return WithoutTrailingSlash(absolute);
 }
 
 } // namespace kestrane

@@ -26,6 +26,11 @@ QString VisibleName(const QString& text);
 QString HiddenBeside(const QString& path, QStringView suffix);
 inline constexpr qsizetype kMaxNameBytes = 255;
 
+// A server path for `path`, absolute or relative to `current`: repeated separators folded, no
+// trailing "/" except for "/" itself ("a/../b" and "./" are the server's to read).
+QString ResolveRemotePath(const QString& current, const QString& path);
+QString WithoutTrailingSlash(QString path);
+
 // A port as typed or stored: its leading number (0 for the protocol's default). A number
 // below 0 or above 65535 is no port: no connection tries it, the user is told.
 inline constexpr int kHighestPort = 65535;

@@ -73,4 +73,30 @@ RemoteResult RemoteSession::Begin(std::initializer_list<QStringView> names, Name
     return IsConnected() ? RemoteResult{} : Connect();
 }
 
+void RemoteSession::ReportWhole(const ProgressFn& progress, qint64 size, qint64 bytesPerSecond) {
+    if (!progress || size <= 0)
+        return;
+    TransferProgress whole;
+    whole.fileSize = size;
+    whole.fileBytesDone = size;
+    whole.percent = 100;
+    whole.callBytesDone = size;
+    whole.bytesPerSecond = bytesPerSecond;
+    progress(whole);
+}
+
+RemoteSession::ProgressFn RemoteSession::WithKnownSize(const ProgressFn& progress,
+                                                       qint64 knownSize) {
+    if (!progress)
+        return {};
+    return [progress, knownSize](const TransferProgress& step) {
+        TransferProgress known = step;
+        if (known.fileSize <= 0 && knownSize > 0) {
+            known.fileSize = knownSize;
+            known.percent = static_cast<int>(known.fileBytesDone * 100 / knownSize);
+        }
+        progress(known);
+    };
+}
+
 } // namespace kestrane

@@ -170,6 +170,11 @@ protected:
     // character: refused before anything is sent. Then the session is logged in if it was not.
     enum class NameUse { InCommand, InAddress };
     RemoteResult Begin(std::initializer_list<QStringView> names, NameUse use = NameUse::InCommand);
+    // A send the server confirmed: its progress says the whole file.
+    static void ReportWhole(const ProgressFn& progress, qint64 size, qint64 bytesPerSecond);
+    // Progress of a download told as a share of `knownSize` (or -1) when the transfer itself
+    // does not know the size.
+    static ProgressFn WithKnownSize(const ProgressFn& progress, qint64 knownSize);
 
     RemoteSettings m_settings;
     Transcript m_transcript;

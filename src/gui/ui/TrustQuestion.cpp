@@ -6,7 +6,8 @@
 namespace kestrane {
 
 bool IsTrustQuestion(const RemoteResult& result) {
-    return result.error == RemoteError::Tls && !result.peer.IsEmpty();
+    return (result.error == RemoteError::Tls || result.error == RemoteError::HostKey) &&
+           !result.peer.IsEmpty();
 }
 
 bool AskTrust(QWidget* owner, const RemoteSettings& settings, const RemoteResult& result) {
@@ -15,16 +16,26 @@ bool AskTrust(QWidget* owner, const RemoteSettings& settings, const RemoteResult
     const PeerIdentity& peer = result.peer;
     const int port = PortOf(settings);
     const QString server = settings.host + QLatin1Char(':') + QString::number(port);
-    QString text =
-        peer.changed
-            ? QStringLiteral("ATTENTION : le certificat du serveur « %1 » n'est plus celui auquel "
-                             "vous avez fait confiance. Quelqu'un intercepte peut-être la "
-                             "connexion ; votre hébergeur a peut-être simplement changé de "
-                             "certificat.")
-                  .arg(server)
-            : QStringLiteral("Le serveur « %1 » présente un certificat que le système ne peut "
-                             "pas garantir : %2.")
-                  .arg(server, peer.problem);
+    const bool hostKey = peer.IsHostKey();
+    QString text;
+    if (peer.changed)
+        text = (hostKey ? QStringLiteral("ATTENTION : la clé d'hôte SSH du serveur « %1 » n'est "
+                                         "plus celle à laquelle vous avez fait confiance. "
+                                         "Quelqu'un intercepte peut-être la connexion ; votre "
+                                         "hébergeur a peut-être simplement changé de clé.")
+                        : QStringLiteral("ATTENTION : le certificat du serveur « %1 » n'est plus "
+                                         "celui auquel vous avez fait confiance. Quelqu'un "
+                                         "intercepte peut-être la connexion ; votre hébergeur a "
+                                         "peut-être simplement changé de certificat."))
+                   .arg(server);
+    else if (hostKey)
+        text = QStringLiteral("Le serveur « %1 » présente une clé d'hôte SSH que Kestrane ne "
+                              "connaît pas encore.")
+                   .arg(server);
+    else
+        text = QStringLiteral("Le serveur « %1 » présente un certificat que le système ne peut "
+                              "pas garantir : %2.")
+                   .arg(server, peer.problem);
     text += QStringLiteral("\n\n") + IdentityDetails(peer) +
             QStringLiteral("\n\nFaites-lui confiance seulement si votre hébergeur vous a donné "
                            "cette empreinte. Aucun mot de passe n'a été envoyé.");
@@ -34,7 +45,9 @@ bool AskTrust(QWidget* owner, const RemoteSettings& settings, const RemoteResult
                                           QStringLiteral("Connexion sécurisée"));
     if (answer == MsgResult::kYes) {
         QString error;
-        if (!TrustForGood(settings.host, port, peer.fingerprint, &error)) {
+        const bool kept = hostKey ? TrustHostKeyForGood(settings.host, port, peer, &error)
+                                  : TrustForGood(settings.host, port, peer.fingerprint, &error);
+        if (!kept) {
             // Trusted for this run all the same: the person decided.
             TrustForThisRun(settings.host, port, peer.fingerprint);
             CenteredMessageBox(owner,

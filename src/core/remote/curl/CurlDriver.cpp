@@ -99,6 +99,9 @@ void CurlDriver::Prepare(const Request& request) {
     curl_easy_setopt(m_easy, CURLOPT_USERNAME, m_user.constData());
     curl_easy_setopt(m_easy, CURLOPT_PASSWORD, m_password.constData());
     curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    m_errorText[0] = '\0';
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
+    m_recentNotes.clear();
     if (UsesTls(m_settings.protocol)) {
         // TLS on the commands and the data, or nothing: never a fall-back to clear text. The
         // certificate is checked before the login; data connections reuse the TLS session, as
@@ -176,10 +179,17 @@ void CurlDriver::OnDebug(curl_infotype type, const char* data, size_t size) {
     default:
         return; // the data itself is not the conversation
     }
+    constexpr qsizetype kNotesKept = 8;
     const QByteArray text(data, qsizetype(std::min<size_t>(size, Transcript::kMaxLineLength * 2)));
     for (const QByteArray& line : text.split('\n')) {
-        if (!line.trimmed().isEmpty())
-            m_transcript.Add(kind, QString::fromUtf8(line));
+        if (line.trimmed().isEmpty())
+            continue;
+        m_transcript.Add(kind, QString::fromUtf8(line));
+        if (type == CURLINFO_TEXT) {
+            if (m_recentNotes.size() >= kNotesKept)
+                m_recentNotes.removeFirst();
+            m_recentNotes.append(QString::fromUtf8(line));
+        }
     }
 }
 
@@ -195,6 +205,10 @@ bool CurlDriver::OnSocketClosing(int socket) {
 qint64 CurlDriver::ConfirmedUpload(qint64 written) {
     const qint64 before = m_confirmed;
     m_written = written;
+    if (!m_tracking) {
+        m_confirmed = written; // what the library took is what it reports
+        return written;
+    }
     m_confirmed = m_acknowledged.Confirmed(written, Pace());
     if (m_confirmed > before)
         m_activity.start(); // the server is taking the file, however slowly
@@ -229,6 +243,8 @@ bool CurlDriver::SendStalled() {
 qint64 CurlDriver::SendRoom(qint64 handed) const {
     // Not a trickle either: a little at a time would cost a wake-up per packet.
     constexpr qint64 kLeastStep = 64 * 1024;
+    if (!m_tracking)
+        return std::numeric_limits<qint64>::max() / 2;
     const qint64 room = SendWindow() - (handed - m_confirmed);
     return room >= kLeastStep ? room : 0;
 }
@@ -289,7 +305,7 @@ int CurlDriver::Perform(Request& request) {
         curl_easy_setopt(m_easy, CURLOPT_CUSTOMREQUEST, request.customRequest.constData());
     if (request.fileTime)
         curl_easy_setopt(m_easy, CURLOPT_FILETIME, 1L);
-    m_tracking = request.upload != nullptr;
+    m_tracking = request.upload != nullptr && request.watchSend;
     m_acknowledged.Begin();
     m_confirmed = 0;
     m_written = 0;

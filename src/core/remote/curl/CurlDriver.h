@@ -37,6 +37,9 @@ public:
         WriteFn write;
         ProgressFn progress;
         bool fileTime = false;
+        // A send on a data connection of its own (FTP), whose acknowledged bytes are watched;
+        // SFTP sends inside the session's one connection, whose queue says nothing of the file.
+        bool watchSend = true;
         // The protocol's own options, set after the common ones.
         std::function<void(CURL*)> configure;
 
@@ -70,6 +73,10 @@ public:
     PeerIdentity PeerSeen(int code) const;
     // The throughput measured last.
     qint64 Rate() const { return m_rate; }
+    // libcurl's own words on the last failure, and what it noted lately (English, for the
+    // transport to read and the transcript to keep).
+    QString LastError() const { return QString::fromUtf8(m_errorText); }
+    const QStringList& RecentNotes() const { return m_recentNotes; }
 
     // The lines of the control connection's replies, as they come.
     std::function<void(const QString& line)> onHeaderLine;
@@ -92,6 +99,8 @@ private:
 
     RemoteSession& m_session;
     const RemoteSettings& m_settings;
+    char m_errorText[CURL_ERROR_SIZE] = {};
+    QStringList m_recentNotes;
     Transcript& m_transcript;
     QByteArray m_user;
     QByteArray m_password;

@@ -42,12 +42,6 @@ int ReplyCode(const QStringList& reply) {
     return reply.isEmpty() ? 0 : reply.last().left(3).toInt();
 }
 
-QString WithoutTrailingSlash(QString path) {
-    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-        path.chop(1);
-    return path.isEmpty() ? QStringLiteral("/") : path;
-}
-
 } // namespace
 
 // A driver request, with the FTP path it works on.
@@ -74,14 +68,7 @@ RemoteCapabilities FtpTransport::Capabilities() const {
 }
 
 QString FtpTransport::Resolve(const QString& path) const {
-    QString absolute =
-        path.startsWith(QLatin1Char('/'))
-            ? path
-            : (m_current == QLatin1String("/") ? QString() : m_current) + QLatin1Char('/') + path;
-    // "a/../b" and "./" are left to the server; only repeated separators are folded.
-    static const QRegularExpression repeated(QStringLiteral("/{2,}"));
-    absolute.replace(repeated, QStringLiteral("/"));
-    return WithoutTrailingSlash(absolute);
+    return ResolveRemotePath(m_current, path);
 }
 
 QByteArray FtpTransport::UrlFor(const QString& absolutePath, bool folder) const {
@@ -285,6 +272,9 @@ RemoteResult FtpTransport::RunCommands(const QStringList& commands, int expected
 }
 
 RemoteResult FtpTransport::ChangeFolder(const QString& path) {
+    // Logged in first: a relative path is relative to the folder the login put the account in.
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
     const QString target = Resolve(path);
     // The server says whether the folder exists; every later command names full paths, so the
     // server's own current folder does not matter.
@@ -338,23 +328,33 @@ RemoteResult FtpTransport::List(const QString& folder, RemoteEntries& entries, E
 }
 
 RemoteResult FtpTransport::IsFolder(const QString& path) {
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
     // Every command names a full path: the server's own current folder does not matter.
     return RunCommands({QStringLiteral("CWD ") + Resolve(path)}, 2);
 }
 
 RemoteResult FtpTransport::MakeFolder(const QString& path) {
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
     return RunCommands({QStringLiteral("MKD ") + Resolve(path)}, 2);
 }
 
 RemoteResult FtpTransport::RemoveFolder(const QString& path) {
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
     return RunCommands({QStringLiteral("RMD ") + Resolve(path)}, 2);
 }
 
 RemoteResult FtpTransport::DeleteFile(const QString& path) {
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
     return RunCommands({QStringLiteral("DELE ") + Resolve(path)}, 2);
 }
 
 RemoteResult FtpTransport::Rename(const QString& from, const QString& to) {
+    if (const RemoteResult login = Begin({from, to}); !login.Ok())
+        return login;
     return RunCommands(
         {QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
 }
@@ -390,15 +390,8 @@ RemoteResult FtpTransport::Store(QIODevice& source, qint64 size, const QString& 
     if (dataSent)
         *dataSent = operation.request.dataStarted;
     // The server's final reply confirms the whole file.
-    if (result.Ok() && progress && size > 0) {
-        TransferProgress whole;
-        whole.fileSize = size;
-        whole.fileBytesDone = size;
-        whole.percent = 100;
-        whole.callBytesDone = size;
-        whole.bytesPerSecond = m_driver.Rate();
-        progress(whole);
-    }
+    if (result.Ok())
+        ReportWhole(progress, size, m_driver.Rate());
     return result;
 }
 
@@ -409,16 +402,7 @@ RemoteResult FtpTransport::Retrieve(const QString& path, const WriteFn& write,
     Operation operation;
     operation.path = Resolve(path);
     operation.request.write = write;
-    if (progress) {
-        operation.request.progress = [&progress, knownSize](const TransferProgress& step) {
-            TransferProgress known = step;
-            if (known.fileSize <= 0 && knownSize > 0) {
-                known.fileSize = knownSize;
-                known.percent = static_cast<int>(known.fileBytesDone * 100 / knownSize);
-            }
-            progress(known);
-        };
-    }
+    operation.request.progress = WithKnownSize(progress, knownSize);
     return Perform(operation);
 }
 

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "remote/RemoteNames.h"
+#include "remote/RemoteSession.h"
+#include "remote/curl/CurlDriver.h"
+#include "remote/curl/SshHostKey.h"
+
+#include <QElapsedTimer>
+
+namespace kestrane {
+
+// SFTP over libcurl's SSH backend: "sftp://host/path" addresses, the host key checked before
+// the login, a password or a private key, folder and file commands as libcurl's SFTP "quote"
+// commands, listings in the long form OpenSSH gives (read like an FTP LIST). A rename onto an
+// existing file is refused by OpenSSH: the safe send moves the old version aside first.
+class SftpTransport final : public RemoteSession {
+public:
+    explicit SftpTransport(RemoteSettings settings);
+    ~SftpTransport() override;
+
+    RemoteCapabilities Capabilities() const override;
+    RemoteResult Connect() override;
+    bool IsConnected() const override { return m_connected; }
+    void Disconnect() override;
+    QString HomePath() const override { return m_home; }
+    QString CurrentFolder() const override { return m_current; }
+    RemoteResult ChangeFolder(const QString& path) override;
+    RemoteResult List(const QString& folder, RemoteEntries& entries,
+                      EmptyListing empty = EmptyListing::Verify) override;
+    RemoteResult IsFolder(const QString& path) override;
+    RemoteResult MakeFolder(const QString& path) override;
+    RemoteResult RemoveFolder(const QString& path) override;
+    RemoteResult DeleteFile(const QString& path) override;
+    RemoteResult Rename(const QString& from, const QString& to) override;
+    RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) override;
+    RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
+                       const ProgressFn& progress, bool* dataSent) override;
+    RemoteResult Retrieve(const QString& path, const WriteFn& write, const ProgressFn& progress,
+                          qint64 knownSize) override;
+    // What the server said of the last failure ("Permission denied"); SFTP has no replies.
+    QString LastResponse() const override { return m_lastStatus; }
+    QStringList ReplyMemory() const override { return {m_lastStatus}; }
+    void SetReplyMemory(const QStringList& reply) override { m_lastStatus = reply.value(0); }
+
+protected:
+    void Wake() override { m_driver.Wake(); }
+
+private:
+    struct Operation; // a driver request with the server path it works on
+    RemoteResult Perform(Operation& operation);
+    RemoteResult PerformOnce(Operation& operation);
+    RemoteResult Failed(int code);
+    // One of libcurl's SFTP commands ("mkdir", "rm", "rename"...) on full paths.
+    RemoteResult RunCommand(const QString& verb, const QStringList& paths);
+    QByteArray UrlFor(const QString& absolutePath, bool folder) const;
+    QString Resolve(const QString& path) const { return ResolveRemotePath(m_current, path); }
+
+    CurlDriver m_driver;
+    SshHostKeyCheck m_hostKey;
+    QByteArray m_keyFile;
+    QByteArray m_passphrase;
+    mutable QByteArray m_urlPrefix; // scheme, host and port, made once
+    bool m_connected = false;
+    QString m_home = QStringLiteral("/");
+    QString m_current = QStringLiteral("/");
+    QString m_lastStatus;
+    QElapsedTimer m_idle;
+};
+
+} // namespace kestrane
