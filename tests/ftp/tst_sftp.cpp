@@ -1,6 +1,6 @@
 // SFTP against OpenSSH's sshd: the host key is checked before any name or password leaves, a
-// password or a key logs in, and the session's operations and the safe send work on a server
-// that refuses to rename onto an existing file.
+// password or a key logs in, the account's folder is the top of the site, and the session's
+// operations and the safe send work on a server that refuses to rename onto an existing file.
 #include "FileBytes.h"
 #include "TestFtpServer.h"
 #include "remote/RemoteSession.h"
@@ -138,9 +138,8 @@ private slots:
         const RemoteResult result = session->Connect();
         QCOMPARE(result.error, error);
         QVERIFY2(result.message.contains(told), qPrintable(result.message));
-        if (result.Ok())
-            QCOMPARE(QDir(session->HomePath()).canonicalPath(),
-                     QDir(m_server->RootPath()).canonicalPath());
+        if (result.Ok()) // the account's folder is the top of the site
+            QCOMPARE(session->HomePath(), u"/"_s);
         QVERIFY(!session->GetTranscript().Text().contains(m_server->Password()));
     }
 
@@ -171,14 +170,16 @@ private slots:
         QVERIFY(session->IsFolder(folder).Ok());
         QVERIFY(!session->IsFolder(page).Ok());
         QVERIFY(session->ChangeFolder(folder).Ok());
-        QCOMPARE(session->CurrentFolder(), session->HomePath() + u'/' + folder);
+        QCOMPARE(session->CurrentFolder(), u'/' + folder);
         QCOMPARE(Fetch(*session, u"page à voir.html"_s), QByteArray("bonjour"));
 
         QVERIFY(session->Rename(u"page à voir.html"_s, u"renommée.html"_s).Ok());
         QCOMPARE(session->DeleteFile(u"page à voir.html"_s).error, RemoteError::NotFound);
         QVERIFY(session->DeleteFile(u"renommée.html"_s).Ok());
-        QVERIFY(session->ChangeFolder(session->HomePath()).Ok());
-        QVERIFY(session->RemoveFolder(folder).Ok());
+        QVERIFY(session->ChangeFolder(u"/"_s).Ok());
+        QVERIFY(Send(*session, "racine", u"/racine.txt"_s).Ok());
+        QCOMPARE(FileBytes(Local(u"racine.txt"_s)), QByteArray("racine"));
+        QVERIFY(session->RemoveFolder(u'/' + folder).Ok());
         QVERIFY(!QFileInfo::exists(Local(folder)));
         QVERIFY(session->GetTranscript().Text().contains(u"rename"_s));
     }

@@ -415,21 +415,30 @@ private slots:
                  (QStringList{u"page.html"_s, u"page.html"_s}));
     }
 
-    // Over FTP with TLS, its certificate trusted: the full read and an edit round trip work as
-    // over plain FTP, through the same windows.
-    void overTls() {
-        if (!TestFtpServer::Available(TestFtpServer::Kind::Vsftpd))
-            QSKIP("vsftpd needs root");
-        Site site({u"--tls"_s, u"explicit"_s}, TestFtpServer::Kind::Vsftpd);
+    // Over FTP with TLS, its certificate trusted, and over SFTP, its host key trusted: the full
+    // read, a folder added and an edit round trip work as over plain FTP, through the same
+    // windows.
+    void overSecureConnections_data() {
+        QTest::addColumn<bool>("ssh");
+        QTest::newRow("FTP over TLS") << false;
+        QTest::newRow("SFTP") << true;
+    }
+    void overSecureConnections() {
+        QFETCH(bool, ssh);
+        if (!TestFtpServer::Available(TestFtpServer::Kind::Sshd))
+            QSKIP("vsftpd and sshd need root");
+        Site site(ssh ? QStringList{} : QStringList{u"--tls"_s, u"explicit"_s},
+                  ssh ? TestFtpServer::Kind::Sshd : TestFtpServer::Kind::Vsftpd);
         QString error;
         QVERIFY2(site.server.Start(&error), qPrintable(error));
-        TrustForThisRun(site.server.Host(), site.server.Port(),
-                        site.server.CertificateFingerprint());
+        const QString trusted =
+            ssh ? site.server.HostKeyFingerprint() : site.server.CertificateFingerprint();
+        TrustForThisRun(site.server.Host(), site.server.Port(), trusted);
         QVERIFY(WriteFileBytes(site.Root() + u"/docs/page.html"_s, "<p>bonjour</p>"));
         QVERIFY(QDir().mkpath(site.Root() + u"/docs/images"_s));
         site.server.GrantFilesToServer();
         const RemoteSettings settings = SettingsOf(site.server.Profile());
-        QCOMPARE(settings.pinnedFingerprint, site.server.CertificateFingerprint());
+        QCOMPARE(settings.pinnedFingerprint, trusted);
         site.internet = std::make_unique<InternetSession>();
         site.internet->OpenInternet();
         RemoteTask* login = site.internet->Connect(settings, site.internet.get());
@@ -442,6 +451,14 @@ private slots:
         auto browser = OpenBrowser(site, u"/docs"_s);
         QVERIFY(WaitReady(*browser));
         QVERIFY2(Shape(Tree(*browser)).contains(u"images"_s), qPrintable(Shape(Tree(*browser))));
+        QCOMPARE(browser->DossierLbl(), u"/docs"_s);
+        AnswerName(u"nouveau"_s);
+        Press(*browser, 2);
+        QVERIFY(WaitReady(*browser));
+        QVERIFY(QFileInfo(site.Root() + u"/docs/nouveau"_s).isDir());
+        QCOMPARE(LoggedObjects(u"Ajouter un dossier"_s), QStringList{u"nouveau"_s});
+        ClickFolder(*browser, u"/Site/docs"_s);
+        QVERIFY(WaitReady(*browser));
         SelectFiles(*browser, {u"page.html"_s});
         WhenModal<EditFrm>(
             [](EditFrm* editor) {

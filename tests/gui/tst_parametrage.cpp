@@ -5,6 +5,7 @@
 #include "TestDataFolder.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/Parametrage.h"
+#include "remote/FtpControl.h"
 #include "send/EnvoiFrm.h"
 #include "ui/BalloonTip.h"
 #include "ui/MessageBox.h"
@@ -224,6 +225,7 @@ private slots:
         QTest::newRow("21, implicit TLS takes 990") << u"21"_s << 2 << u"990"_s << u"FTPS"_s;
         QTest::newRow("a chosen port stays") << u"2121"_s << 2 << u"2121"_s << u"FTPS"_s;
         QTest::newRow("0 stays the usual one") << u"0"_s << 2 << u"0"_s << u"FTPS"_s;
+        QTest::newRow("21, SFTP takes 22") << u"21"_s << 3 << u"22"_s << u"SFTP"_s;
     }
     void protocolMovesTheUsualPort() {
         QFETCH(QString, port);
@@ -245,16 +247,53 @@ private slots:
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"PortFTP"_s), expectedPort);
         QVERIFY(window.findChild<QLineEdit*>(u"Txt0"_s)->text().endsWith(u" ("_s + stored + u')'));
 
-        // Back to plain FTP from implicit TLS's usual port: 21 again.
+        // Back to plain FTP from implicit TLS's or SFTP's usual port: 21 again.
         WhenModal<Parametrage>([&](Parametrage* editor) {
             auto* protocols = editor->findChild<QComboBox*>(u"ProtocoleCb"_s);
             protocols->setFocus();
             QTest::keyClick(protocols, Qt::Key_Home);
-            QCOMPARE(Box(*editor, 6)->text(), expectedPort == u"990"_s ? u"21"_s : expectedPort);
+            const bool usual = expectedPort == u"990"_s || expectedPort == u"22"_s;
+            QCOMPARE(Box(*editor, 6)->text(), usual ? u"21"_s : expectedPort);
             editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
         });
         window.EditProfile();
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Protocole"_s), u"FTP"_s);
+    }
+
+    // The private key's rows show for SFTP only; a key lets the connection test start without
+    // a password, and the key and its passphrase are kept with the profile (the passphrase
+    // scrambled, as the password is).
+    void privateKeyForSftp() {
+        WriteSetting(u"Profil standard"_s, u"Password"_s, QString());
+        EnvoiFrm window;
+        WhenModal<Parametrage>([&](Parametrage* editor) {
+            auto* key = editor->findChild<QLineEdit*>(u"CleTxt"_s);
+            auto* passphrase = editor->findChild<QLineEdit*>(u"PhraseTxt"_s);
+            auto* test = editor->findChild<QPushButton*>(u"Bouton2"_s);
+            QVERIFY(!key->isVisible() && !passphrase->isVisible());
+            auto* protocols = editor->findChild<QComboBox*>(u"ProtocoleCb"_s);
+            protocols->setFocus();
+            QTest::keyClick(protocols, Qt::Key_End);
+            QVERIFY(key->isVisible() && passphrase->isVisible());
+            editor->findChild<QComboBox*>(u"ServeurCb"_s)->setEditText(u"sftp.exemple.fr"_s);
+            Box(*editor, 1)->setText(u"moi"_s);
+            QVERIFY(!test->isEnabled()); // neither a password nor a key yet
+            key->setFocus();
+            QTest::keyClicks(key, u"/home/moi/.ssh/id_ed25519"_s);
+            QVERIFY(test->isEnabled());
+            passphrase->setFocus();
+            QTest::keyClicks(passphrase, u"une phrase"_s);
+            editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
+        });
+        window.EditProfile();
+        const QString section = u"Profil standard"_s;
+        QCOMPARE(ReadSetting(section, u"Protocole"_s), u"SFTP"_s);
+        QCOMPARE(ReadSetting(section, u"ClePrivee"_s), u"/home/moi/.ssh/id_ed25519"_s);
+        QVERIFY(!SettingsFileBytes().contains("une phrase"));
+        QCOMPARE(CurrentProfile().keyPassphrase, u"une phrase"_s);
+        const RemoteSettings settings = SettingsOf(CurrentProfile());
+        QCOMPARE(settings.keyFile, u"/home/moi/.ssh/id_ed25519"_s);
+        QCOMPARE(settings.keyPassphrase, u"une phrase"_s);
     }
 
     void everyAltKeyHasOneMeaning() {

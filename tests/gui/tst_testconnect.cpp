@@ -180,6 +180,34 @@ private slots:
         QVERIFY(!secure.ProtocolLog().mid(beforeChange).contains(u"\"PASS"_s));
     }
 
+    // SFTP, its host key trusted: the right password logs in over an encrypted connection, a
+    // wrong one is told in French, and the exchange never holds it.
+    void sftpLogin() {
+        if (!TestFtpServer::Available(TestFtpServer::Kind::Sshd))
+            QSKIP("sshd needs root");
+        TestFtpServer sshd(TestFtpServer::Kind::Sshd);
+        QString error;
+        QVERIFY2(sshd.Start(&error), qPrintable(error));
+        TrustForThisRun(sshd.Host(), sshd.Port(), sshd.HostKeyFingerprint());
+        for (const QString& password : {sshd.Password(), u"faux-Secret-42"_s}) {
+            MessageBoxHook hook;
+            TestConnect window(TestConnect::SettingsFromEditor(
+                u"127.0.0.1"_s, sshd.User(), password, QString::number(sshd.Port()), true,
+                RemoteProtocol::Sftp));
+            auto* close = window.findChild<QPushButton*>(u"Bouton"_s);
+            window.show();
+            QVERIFY(QTest::qWaitFor([&] { return close->isEnabled(); }, 20000));
+            const bool right = password == sshd.Password();
+            QVERIFY2(window.Text().contains(u"La connexion est chiffrée."_s) == right,
+                     qPrintable(window.Text()));
+            QVERIFY2(window.Text().contains(u"refusé l'identification"_s) != right,
+                     qPrintable(window.Text()));
+            QVERIFY(!window.Exchange().contains(password));
+            QVERIFY(hook.Messages().isEmpty());
+        }
+        ForgetThisRunsTrust();
+    }
+
     // A server that accepts and never answers: the close box and Esc end the attempt within a
     // second instead of waiting for the thirty-second time limit.
     void silentServerCanBeLeft_data() {

@@ -421,6 +421,89 @@ private slots:
         WriteSetting(section, u"Protocole"_s, u"FTP"_s);
     }
 
+    // SFTP: an unknown host key stops the run before the login and asks. Refused, nothing
+    // reaches the server, which never heard of the user; trusted once, the run sends its three
+    // files (one replacing a file) and asks again next time; trusted for good, it asks no
+    // more; a key that changed is refused with the warning.
+    void sftpRunAndItsHostKey() {
+        QFETCH_GLOBAL(int, kind);
+        if (!m_servers[kind] || m_servers[kind]->GetKind() != TestFtpServer::Kind::Vsftpd)
+            QSKIP("once, beside vsftpd");
+        TestFtpServer sshd(TestFtpServer::Kind::Sshd);
+        QString error;
+        QVERIFY2(sshd.Start(&error), qPrintable(error));
+        const QString section = u"Profil standard"_s;
+        WriteSetting(section, u"Protocole"_s, u"SFTP"_s);
+        WriteSetting(section, u"Serveur"_s, sshd.Host());
+        WriteSetting(section, u"PortFTP"_s, QString::number(sshd.Port()));
+        WriteQuotedSetting(section, u"Login"_s, sshd.User());
+        WriteQuotedSetting(section, u"Password"_s, EncodePassword(sshd.Password()));
+        WriteSetting(section, u"Destination"_s, u"/www"_s);
+        const QString www = sshd.RootPath() + u"/www"_s;
+        QVERIFY(WriteFileBytes(www + u"/deux.html"_s, "ancienne"));
+        sshd.GrantFilesToServer();
+        const auto run = [&](int answer, int serial) -> std::unique_ptr<MessageBoxHook> {
+            EnvoiFrm window;
+            window.AddImmediately(
+                {LocalFile(u"un.html"_s, "un "_ba + QByteArray::number(serial)),
+                 LocalFile(u"deux.html"_s, "deux"_ba + QByteArray::number(serial)),
+                 LocalFile(u"trois.css"_s, "b{}")});
+            auto hook = std::make_unique<MessageBoxHook>();
+            hook->SetNextAnswer(answer);
+            Send(window);
+            // A key trusted just now starts the run again.
+            QTest::qWait(100);
+            if (!QTest::qWaitFor([&] { return !window.Sending(); }, 60000))
+                qWarning("the run did not end");
+            return hook;
+        };
+        const auto asked = [](const MessageBoxHook& hook) {
+            return hook.Messages().size() == 1 &&
+                   (hook.Messages()[0].style & MsgStyle::kTrustButtons) &&
+                   hook.Messages()[0].text.contains(u"clé d'hôte SSH"_s);
+        };
+
+        const qsizetype logFrom = sshd.ProtocolLog().size();
+        auto hook = run(MsgResult::kCancel, 1);
+        QVERIFY(asked(*hook));
+        QVERIFY(hook->Messages()[0].text.contains(sshd.HostKeyFingerprint()));
+        QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("ancienne"));
+        QVERIFY(ReadLog().isEmpty());
+        QTest::qWait(200);
+        const QString log = sshd.ProtocolLog().mid(logFrom);
+        QVERIFY2(!log.contains(sshd.User()) && !log.contains(u"Failed"_s), qPrintable(log));
+
+        hook = run(MsgResult::kNo, 2); // this once
+        QVERIFY(asked(*hook));
+        QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("deux2"));
+        QCOMPARE(FileBytes(www + u"/un.html"_s), QByteArray("un 2"));
+        QCOMPARE(QDir(www).entryList(QDir::Files | QDir::Hidden).size(), 3);
+        QCOMPARE(LoggedActions(),
+                 (QStringList{u"Début"_s, u"Fin"_s, u"Début"_s, u"Fin"_s, u"Début"_s, u"Fin"_s}));
+        QVERIFY(!QFile::exists(KnownHostsPath()));
+
+        ForgetThisRunsTrust();          // as if the program started again
+        hook = run(MsgResult::kYes, 3); // for good
+        QVERIFY(asked(*hook));
+        QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("deux3"));
+        ForgetThisRunsTrust();
+        hook = run(MsgResult::kCancel, 4);
+        QVERIFY2(hook->Messages().isEmpty(), qPrintable(hook->Messages().value(0).text));
+        QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("deux4"));
+
+        // Another key for that server in the file: a changed key.
+        QVERIFY(WriteFileBytes(
+            KnownHostsPath(),
+            u"[127.0.0.1]:%1 ssh-ed25519 "_s.arg(sshd.Port()).toLatin1() +
+                "AAAAC3NzaC1lZDI1NTE5AAAAIE0DjFlHSx+bbJZsmWX8xkoTu1rFUJ9jOaPbO8UgkIzR\n"));
+        hook = run(MsgResult::kCancel, 5);
+        QVERIFY(asked(*hook));
+        QVERIFY2(hook->Messages()[0].text.startsWith(u"ATTENTION"_s),
+                 qPrintable(hook->Messages()[0].text));
+        QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("deux4"));
+        WriteSetting(section, u"Protocole"_s, u"FTP"_s);
+    }
+
     void refusedConnection() {
         UseServer();
         WriteQuotedSetting(u"Profil standard"_s, u"Password"_s, EncodePassword(u"faux"_s));

@@ -41,6 +41,9 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         batch.Write(section, QStringLiteral("TransfertMode"),
                     fields.passive ? QStringLiteral("0") : QStringLiteral("1"));
         batch.Write(section, QStringLiteral("Protocole"), ProtocolKey(fields.protocol));
+        // Only in a profile that has a key: an empty value takes the key away.
+        plain("ClePrivee", fields.keyFile);
+        plain("PhraseCle", EncodePassword(fields.keyPassphrase));
     });
 }
 

@@ -20,11 +20,13 @@ struct ProfileEditorFields {
     QString timeZoneEntry; // text of the chosen zone entry; empty when none is chosen
     bool passive = true;
     RemoteProtocol protocol = RemoteProtocol::Ftp;
+    QString keyFile;
+    QString keyPassphrase;
 };
 
 // Writes the edited fields to the profile's section in one write of the file, trimmed, in the
 // order the editor always used: server, login, password, port, subdomain, public address, full
-// paths, description, time zone, transfer mode; then the protocol.
+// paths, description, time zone, transfer mode; then the protocol and the private key.
 void SaveEditorFields(const QString& section, const ProfileEditorFields& fields);
 
 // "Pas d'ajustement", then "GMT-12" to "GMT-1", then "GMT+0" to "GMT+13".

@@ -31,6 +31,9 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
                 EncodeTimeZone(profile.timeZoneOn, profile.timeZoneOffset));
     // Last: a key the Windows version does not know, and ignores.
     batch.Write(s, Key("Protocole"), ProtocolKey(profile.protocol));
+    // Only in a profile that has a key: an empty value takes the key away.
+    batch.Write(s, Key("ClePrivee"), profile.keyFile);
+    batch.Write(s, Key("PhraseCle"), EncodePassword(profile.keyPassphrase));
 }
 
 } // namespace
@@ -68,6 +71,8 @@ void LoadProfile(ConnectionProfile& profile) {
     profile.login = ReadSetting(s, Key("Login"));
     profile.subdomain = ReadSetting(s, Key("SDomain"));
     profile.password = DecodePassword(ReadSetting(s, Key("Password")));
+    profile.keyFile = ReadSetting(s, Key("ClePrivee"));
+    profile.keyPassphrase = DecodePassword(ReadSetting(s, Key("PhraseCle")));
     // Stored with a final "/" by the Windows version or by hand: every address would double it.
     profile.publicAddress = TidyPublicAddress(ReadSetting(s, Key("Publique")));
     profile.fullPaths = ReadBoolSetting(s, Key("NomComplet"));

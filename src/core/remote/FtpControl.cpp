@@ -23,6 +23,8 @@ RemoteSettings SettingsOf(const ConnectionProfile& profile) {
     settings.port = profile.port;
     settings.user = profile.login;
     settings.password = profile.password;
+    settings.keyFile = profile.keyFile;
+    settings.keyPassphrase = profile.keyPassphrase;
     settings.passive = profile.IsPassive();
     ApplyTrust(settings);
     return settings;

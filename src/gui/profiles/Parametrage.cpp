@@ -14,6 +14,9 @@
 #include "ui/WindowLife.h"
 #include "ui_Parametrage.h"
 
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QProxyStyle>
@@ -46,9 +49,8 @@ public:
 Parametrage::Parametrage(QWidget* parent)
     : QDialog(parent), m_ui(std::make_unique<::Ui::Parametrage>()) {
     m_ui->setupUi(this);
-    // SFTP joins the list once this build speaks it; a profile that names it still shows it.
-    for (const RemoteProtocol protocol :
-         {RemoteProtocol::Ftp, RemoteProtocol::FtpExplicitTls, RemoteProtocol::FtpImplicitTls})
+    for (const RemoteProtocol protocol : {RemoteProtocol::Ftp, RemoteProtocol::FtpExplicitTls,
+                                          RemoteProtocol::FtpImplicitTls, RemoteProtocol::Sftp})
         m_ui->ProtocoleCb->addItem(ProtocolCaption(protocol), static_cast<int>(protocol));
     connect(m_ui->ProtocoleCb, &QComboBox::currentIndexChanged, this,
             &Parametrage::ProtocolChanged);
@@ -56,6 +58,9 @@ Parametrage::Parametrage(QWidget* parent)
         m_ui->ServeurCb->addItem(QLatin1String(host));
     m_passwordStyle = std::make_unique<StarPasswordStyle>();
     m_ui->Txt2->setStyle(m_passwordStyle.get());
+    m_ui->PhraseTxt->setStyle(m_passwordStyle.get());
+    connect(m_ui->CleBtn, &QToolButton::clicked, this, &Parametrage::ChooseKeyFile);
+    connect(m_ui->CleTxt, &QLineEdit::textChanged, this, &Parametrage::TestBoutonConnexion);
     m_ui->BalloonChk->setChecked(ReadOption(Option::InfoBulles));
     const CTimeZone localZone;
     m_ui->FuseauLbl->setText(LocalZoneCaption(localZone.OffsetT()));
@@ -79,9 +84,7 @@ Parametrage::Parametrage(QWidget* parent)
         // The fields as typed, saved or not.
         const ProfileEditorFields typed = Fields();
         StatSite::Opening opening;
-        opening.settings = TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText().trimmed(),
-                                                           typed.login, typed.password, typed.port,
-                                                           typed.passive, typed.protocol);
+        opening.settings = TypedSettings(typed);
         const QString subdomain = typed.subdomain.trimmed();
         opening.accountLabel =
             (subdomain.isEmpty() ? QString()
@@ -93,11 +96,7 @@ Parametrage::Parametrage(QWidget* parent)
     });
     connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
         const ProfileEditorFields typed = Fields();
-        OpenWindow(new TestConnect(TestConnect::SettingsFromEditor(
-                                       m_ui->ServeurCb->currentText(), typed.login, typed.password,
-                                       typed.port, typed.passive, typed.protocol),
-                                   this),
-                   this);
+        OpenWindow(new TestConnect(TypedSettings(typed), this), this);
     });
 
     // The fields whose focus changes matter. The server box is an editable drop-down: the
@@ -148,6 +147,8 @@ void Parametrage::Fill(const ConnectionProfile& profile) {
     m_ui->ServeurCb->setEditText(profile.server);
     m_ui->Txt1->setText(profile.login);
     m_heldPassword = profile.password;
+    m_ui->CleTxt->setText(profile.keyFile);
+    m_ui->PhraseTxt->setText(profile.keyPassphrase);
     m_ui->Txt3->setText(profile.subdomain);
     InitPWTxt();
     m_ui->Txt4->setText(profile.publicAddress);
@@ -175,7 +176,42 @@ ProfileEditorFields Parametrage::Fields() const {
         m_ui->FuseauCb->currentIndex() >= 0 ? m_ui->FuseauCb->currentText() : QString();
     fields.passive = m_ui->TransfertOpt0->isChecked();
     fields.protocol = Protocol();
+    fields.keyFile = m_ui->CleTxt->text();
+    fields.keyPassphrase = m_ui->PhraseTxt->text();
     return fields;
+}
+
+RemoteSettings Parametrage::TypedSettings(const ProfileEditorFields& typed) const {
+    RemoteSettings settings =
+        TestConnect::SettingsFromEditor(m_ui->ServeurCb->currentText().trimmed(), typed.login,
+                                        typed.password, typed.port, typed.passive, typed.protocol);
+    if (typed.protocol == RemoteProtocol::Sftp) {
+        settings.keyFile = TrimBlanks(typed.keyFile);
+        settings.keyPassphrase = typed.keyPassphrase;
+    }
+    return settings;
+}
+
+void Parametrage::ChooseKeyFile() {
+    const QString current = m_ui->CleTxt->text().trimmed();
+    QFileDialog dialog(this, QStringLiteral("Clé privée"),
+                       current.isEmpty() ? QDir::home().filePath(QStringLiteral(".ssh"))
+                                         : QFileInfo(current).absolutePath());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFilter(QDir::Files | QDir::Hidden | QDir::AllDirs | QDir::NoDotAndDotDot);
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_ui->CleTxt->setText(QDir::toNativeSeparators(dialog.selectedFiles().constFirst()));
+}
+
+void Parametrage::ShowKeyRows() {
+    // A private key is an SSH matter: the rows show for SFTP only.
+    const bool ssh = Protocol() == RemoteProtocol::Sftp;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->LblCle), static_cast<QWidget*>(m_ui->CleTxt),
+          static_cast<QWidget*>(m_ui->CleBtn), static_cast<QWidget*>(m_ui->LblPhrase),
+          static_cast<QWidget*>(m_ui->PhraseTxt)})
+        widget->setVisible(ssh);
 }
 
 RemoteProtocol Parametrage::Protocol() const {
@@ -191,6 +227,7 @@ void Parametrage::ShowProtocol(RemoteProtocol protocol) {
     m_shownProtocol = protocol;
     const QSignalBlocker quiet(m_ui->ProtocoleCb);
     m_ui->ProtocoleCb->setCurrentIndex(index);
+    ShowKeyRows();
 }
 
 void Parametrage::ProtocolChanged() {
@@ -201,6 +238,8 @@ void Parametrage::ProtocolChanged() {
         UsualPort(protocol) != UsualPort(m_shownProtocol))
         m_ui->Txt6->setText(QString::number(UsualPort(protocol)));
     m_shownProtocol = protocol;
+    ShowKeyRows();
+    TestBoutonConnexion();
 }
 
 void Parametrage::InitPWTxt() {
@@ -212,8 +251,11 @@ void Parametrage::InitFuseauCb(bool on, int offset) {
 }
 
 void Parametrage::TestBoutonConnexion() {
+    // A private key logs in without a password.
+    const bool key =
+        Protocol() == RemoteProtocol::Sftp && !TrimBlanks(m_ui->CleTxt->text()).isEmpty();
     m_ui->Bouton2->setEnabled(!TrimBlanks(m_ui->Txt1->text()).isEmpty() &&
-                              !TrimBlanks(m_ui->Txt2->text()).isEmpty() &&
+                              (key || !TrimBlanks(m_ui->Txt2->text()).isEmpty()) &&
                               !TrimBlanks(m_ui->ServeurCb->currentText()).isEmpty());
 }
 

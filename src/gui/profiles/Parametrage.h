@@ -2,6 +2,7 @@
 
 #include "profiles/ConnectionProfile.h"
 #include "profiles/ProfileEditorFields.h"
+#include "remote/RemoteSettings.h"
 
 #include <QDialog>
 #include <QHash>
@@ -42,6 +43,10 @@ private:
     RemoteProtocol Protocol() const;
     void ShowProtocol(RemoteProtocol protocol);
     void ProtocolChanged();
+    void ShowKeyRows();
+    void ChooseKeyFile();
+    // What the connection test and the statistics log in with: the fields as typed.
+    RemoteSettings TypedSettings(const ProfileEditorFields& typed) const;
     QWidget* FieldOf(QWidget* widget) const;
     void InitPWTxt();
     void InitFuseauCb(bool on, int offset);

@@ -80,7 +80,7 @@ QByteArray SftpTransport::UrlFor(const QString& absolutePath, bool folder) const
         m_urlPrefix = prefix;
     }
     if (absolutePath.isEmpty())
-        return m_urlPrefix + "/~/"; // the account's start folder
+        return m_urlPrefix + "/~/"; // the account's start folder, whatever it is
     QByteArray url = m_urlPrefix;
     const QStringList parts = absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     for (const QString& part : parts)
@@ -88,6 +88,12 @@ QByteArray SftpTransport::UrlFor(const QString& absolutePath, bool folder) const
     if (folder || parts.isEmpty())
         url += '/';
     return url;
+}
+
+QString SftpTransport::OnServer(const QString& shown) const {
+    if (m_start == QLatin1String("/"))
+        return shown;
+    return shown == QLatin1String("/") ? m_start : m_start + shown;
 }
 
 RemoteResult SftpTransport::Perform(Operation& operation) {
@@ -112,11 +118,12 @@ RemoteResult SftpTransport::PerformOnce(Operation& operation) {
     };
     if (unsafe(operation.path) || std::any_of(request.quote.cbegin(), request.quote.cend(), unsafe))
         return Failure(RemoteError::UnsafeName);
-    request.url = UrlFor(operation.path, operation.folder);
+    const QString onServer = operation.path.isEmpty() ? QString() : OnServer(operation.path);
+    request.url = UrlFor(onServer, operation.folder);
     request.watchSend = false;
     if (!operation.verb.isEmpty())
         m_transcript.Add(Transcript::Kind::Sent,
-                         operation.verb + QLatin1Char(' ') + Quoted(operation.path));
+                         operation.verb + QLatin1Char(' ') + Quoted(onServer));
     request.configure = [this](CURL* easy) {
         m_hostKey.Install(easy);
         if (m_keyFile.isEmpty()) {
@@ -138,10 +145,9 @@ RemoteResult SftpTransport::PerformOnce(Operation& operation) {
     const int code = m_driver.Perform(request);
     const RemoteResult result = code == CURLE_OK ? RemoteResult{} : Failed(code);
     if (!request.entryPath.isEmpty() && !m_connected) {
-        const QString home = WithoutTrailingSlash(request.entryPath);
-        if (m_current == m_home)
-            m_current = home;
-        m_home = home;
+        m_start = WithoutTrailingSlash(request.entryPath);
+        m_transcript.Add(Transcript::Kind::Note,
+                         QStringLiteral("Dossier de départ du compte : ") + m_start);
     }
     m_connected = KeepsConnection(code);
     // A connection left in the middle of a transfer goes; the next operation logs in afresh.
@@ -151,7 +157,13 @@ RemoteResult SftpTransport::PerformOnce(Operation& operation) {
 }
 
 RemoteResult SftpTransport::Failed(int code) {
-    m_lastStatus = ServerStatus(m_driver.LastError());
+    // The server's words on a file or folder ("Permission denied") are its reply; libcurl's
+    // own on the connection or the login ("Authentication failure") are not, and give way to
+    // the French explanation.
+    const bool aboutAFile = code == CURLE_QUOTE_ERROR || code == CURLE_REMOTE_FILE_NOT_FOUND ||
+                            code == CURLE_REMOTE_ACCESS_DENIED || code == CURLE_REMOTE_DISK_FULL ||
+                            code == CURLE_REMOTE_FILE_EXISTS || code == CURLE_SSH;
+    m_lastStatus = aboutAFile ? ServerStatus(m_driver.LastError()) : QString();
     RemoteResult result = CurlFailure(code, m_lastStatus);
     if (code == CURLE_QUOTE_ERROR &&
         m_lastStatus.contains(QLatin1String("No such file"), Qt::CaseInsensitive)) {
@@ -244,7 +256,7 @@ RemoteResult SftpTransport::RunCommand(const QString& verb, const QStringList& p
         return login;
     QString command = verb;
     for (const QString& path : paths)
-        command += QLatin1Char(' ') + Quoted(Resolve(path));
+        command += QLatin1Char(' ') + Quoted(OnServer(Resolve(path)));
     m_transcript.Add(Transcript::Kind::Sent, command);
     Shield shield(*this, -1);
     Operation operation;

@@ -13,6 +13,11 @@ namespace kestrane {
 // the login, a password or a private key, folder and file commands as libcurl's SFTP "quote"
 // commands, listings in the long form OpenSSH gives (read like an FTP LIST). A rename onto an
 // existing file is refused by OpenSSH: the safe send moves the old version aside first.
+//
+// The account's start folder is the top of what the session shows ("/"), as FTP hosts that
+// keep each account in its own folder show it: a profile's folders ("/www") mean the same over
+// FTP and SFTP on such a host, and the site is read from the account's folder, not from the
+// server's root.
 class SftpTransport final : public RemoteSession {
 public:
     explicit SftpTransport(RemoteSettings settings);
@@ -54,6 +59,8 @@ private:
     RemoteResult RunCommand(const QString& verb, const QStringList& paths);
     QByteArray UrlFor(const QString& absolutePath, bool folder) const;
     QString Resolve(const QString& path) const { return ResolveRemotePath(m_current, path); }
+    // The server's own path for a path the session shows.
+    QString OnServer(const QString& shown) const;
 
     CurlDriver m_driver;
     SshHostKeyCheck m_hostKey;
@@ -61,8 +68,9 @@ private:
     QByteArray m_passphrase;
     mutable QByteArray m_urlPrefix; // scheme, host and port, made once
     bool m_connected = false;
-    QString m_home = QStringLiteral("/");
-    QString m_current = QStringLiteral("/");
+    QString m_home = QStringLiteral("/");    // as shown
+    QString m_current = QStringLiteral("/"); // as shown
+    QString m_start = QStringLiteral("/");   // the account's start folder on the server
     QString m_lastStatus;
     QElapsedTimer m_idle;
 };
