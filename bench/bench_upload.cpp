@@ -2,9 +2,10 @@
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
 // figures; (c) 100 files of 4 KiB to pyftpdlib answering every command 10 ms late (a distant
-// server), compared with lftp's mput; (d) (a) and (b) over TLS, against curl and lftp. Needs root
-// (vsftpd runs as a system user).
-// Run: build/.../bench/bench_upload [rounds] [a|b|c|d]   (one letter: that case only)
+// server), compared with lftp's mput; (d) (a) and (b) over TLS, against curl and lftp; (e) (a) and
+// (b) over SFTP (OpenSSH's sshd), against curl and OpenSSH's own sftp. Needs root (vsftpd and sshd
+// run as a system user).
+// Run: build/.../bench/bench_upload [rounds] [a|b|c|d|e]   (one letter: that case only)
 #include "BenchTools.h"
 #include "TestFtpServer.h"
 #include "app/AppPaths.h"
@@ -20,6 +21,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTextStream>
 #include <algorithm>
 #include <curl/curl.h>
@@ -48,6 +50,27 @@ qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QSt
                              : QString()),
                 server.Host()});
     if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
+}
+
+// OpenSSH's sftp running `commands` in batch mode, logged in with the fixture's key.
+qint64 TimeSftpBatch(const TestFtpServer& server, const QString& commands) {
+    QTemporaryFile batch;
+    if (!batch.open())
+        return -1;
+    batch.write(commands.toUtf8());
+    batch.flush();
+    QElapsedTimer clock;
+    clock.start();
+    QProcess sftp;
+    sftp.start(QStringLiteral("sftp"),
+               {QStringLiteral("-q"), QStringLiteral("-b"), batch.fileName(), QStringLiteral("-i"),
+                server.UserKeyPath(), QStringLiteral("-P"), QString::number(server.Port()),
+                QStringLiteral("-o"), QStringLiteral("StrictHostKeyChecking=no"),
+                QStringLiteral("-o"), QStringLiteral("UserKnownHostsFile=/dev/null"),
+                server.User() + QStringLiteral("@") + server.Host()});
+    if (!sftp.waitForFinished(600000) || sftp.exitCode() != 0)
         return -1;
     return clock.elapsed();
 }
@@ -104,6 +127,7 @@ int main(int argc, char* argv[]) {
     const bool runSmall = only.isEmpty() || only == QLatin1String("b");
     const bool runDistant = only.isEmpty() || only == QLatin1String("c");
     const bool runTls = only.isEmpty() || only == QLatin1String("d");
+    const bool runSsh = only.isEmpty() || only == QLatin1String("e");
     curl_global_init(CURL_GLOBAL_ALL);
     QTextStream out(stdout);
 
@@ -236,6 +260,50 @@ int main(int argc, char* argv[]) {
         }
     }
 
+    // (e): SFTP, its host key trusted for this run. The served folder is the account's own,
+    // the top of the site; curl and sftp name it in full.
+    QList<qint64> oursSshBig, curlSshBig, sftpSshBig, oursSshSmall, sftpSshSmall;
+    QList<double> sshBigCurlRatios, sshBigSftpRatios, sshSmallRatios;
+    if (runSsh) {
+        TestFtpServer sshd(TestFtpServer::Kind::Sshd);
+        if (!sshd.Start(&error)) {
+            out << error << '\n';
+            return 1;
+        }
+        TrustForThisRun(sshd.Host(), sshd.Port(), sshd.HostKeyFingerprint());
+        const QString root = QDir(sshd.RootPath()).canonicalPath();
+        for (int round = 0; round < rounds; ++round) {
+            const QString folder = QStringLiteral("/s%1").arg(round);
+            for (const char* sub : {"/ours", "/curl", "/sftp", "/small", "/sftpsmall"})
+                QDir(root).mkpath(folder.mid(1) + QLatin1String(sub));
+            sshd.GrantFilesToServer();
+            oursSshBig.append(TimeOurRun(sshd, folder + QStringLiteral("/ours"), {big}, bigSize));
+            curlSshBig.append(TimeProcess(QStringLiteral("curl"),
+                                          {QStringLiteral("-s"), QStringLiteral("--hostpubsha256"),
+                                           sshd.HostKeyFingerprint().mid(7), QStringLiteral("-T"),
+                                           big, QStringLiteral("--user"),
+                                           sshd.User() + QLatin1Char(':') + sshd.Password(),
+                                           QStringLiteral("sftp://%1:%2%3%4/curl/big.bin")
+                                               .arg(sshd.Host())
+                                               .arg(sshd.Port())
+                                               .arg(root, folder)}));
+            sftpSshBig.append(TimeSftpBatch(
+                sshd, QStringLiteral("put %1 %2%3/sftp/big.bin\n").arg(big, root, folder)));
+            sshBigCurlRatios.append(double(curlSshBig.last()) /
+                                    std::max<qint64>(oursSshBig.last(), 1));
+            sshBigSftpRatios.append(double(sftpSshBig.last()) /
+                                    std::max<qint64>(oursSshBig.last(), 1));
+            oursSshSmall.append(
+                TimeOurRun(sshd, folder + QStringLiteral("/small"), small, 4096 * 1000));
+            sftpSshSmall.append(TimeSftpBatch(
+                sshd, QStringLiteral("put %1 %2%3/sftpsmall/\n")
+                          .arg(local.filePath(QStringLiteral("small/*")), root, folder)));
+            sshSmallRatios.append(double(oursSshSmall.last()) /
+                                  std::max<qint64>(sftpSshSmall.last(), 1));
+            QDir(root + folder).removeRecursively();
+        }
+    }
+
     const auto ratios = [](QList<double> values) {
         std::sort(values.begin(), values.end());
         return QStringLiteral("%1 (rounds %2 to %3)")
@@ -268,6 +336,14 @@ int main(int argc, char* argv[]) {
             << Median(curlTlsBig) << " ms; throughput ratio " << ratios(tlsBigRatios)
             << "; 1,000 x 4 KiB: Kestrane " << Median(oursTlsSmall) << " ms, lftp mput "
             << Median(lftpTlsSmall) << " ms; time ratio " << ratios(tlsSmallRatios) << '\n';
+    }
+    if (runSsh) {
+        out << "(e) over SFTP, 512 MiB: Kestrane " << Median(oursSshBig) << " ms, curl "
+            << Median(curlSshBig) << " ms, sftp " << Median(sftpSshBig)
+            << " ms; throughput ratio to curl " << ratios(sshBigCurlRatios) << ", to sftp "
+            << ratios(sshBigSftpRatios) << "; 1,000 x 4 KiB: Kestrane " << Median(oursSshSmall)
+            << " ms, sftp put " << Median(sftpSshSmall) << " ms; time ratio "
+            << ratios(sshSmallRatios) << '\n';
     }
     curl_global_cleanup();
     return 0;

@@ -184,6 +184,36 @@ private slots:
         QVERIFY(session->GetTranscript().Text().contains(u"rename"_s));
     }
 
+    // A cancel in the middle of a large send ends it within a second; the temporary file goes,
+    // the file online is untouched, and the session works again at once.
+    void cancelMidSend() {
+        QVERIFY(WriteFileBytes(Local(u"grand.bin"_s), "en ligne"));
+        m_server->GrantFilesToServer();
+        auto session = MakeRemoteSession(Trusted());
+        QVERIFY(session->Connect().Ok());
+        const QByteArray bytes(256 * 1024 * 1024, 'g');
+        QBuffer source;
+        source.setData(bytes);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        QElapsedTimer clock;
+        bool cancelled = false;
+        const RemoteResult result = session->Upload(source, bytes.size(), u"grand.bin"_s,
+                                                    [&](const TransferProgress& step) {
+                                                        if (!cancelled && step.fileBytesDone > 0) {
+                                                            cancelled = true;
+                                                            clock.start();
+                                                            session->RequestCancel();
+                                                        }
+                                                    });
+        QCOMPARE(result.error, RemoteError::Cancelled);
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(FileBytes(Local(u"grand.bin"_s)), QByteArray("en ligne"));
+        QCOMPARE(QDir(m_server->RootPath()).entryList({u".grand*"_s}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        session->UseCancelToken(CancelToken());
+        QVERIFY(Send(*session, "suite", u"suite.txt"_s).Ok());
+    }
+
     // The safe send and move over a server that will not rename onto a file: the old version
     // is moved aside and deleted once the new one is in place; leftovers of a stopped run are
     // cleared; a download arrives whole.
