@@ -112,6 +112,21 @@ private slots:
         QVERIFY(session->GetTranscript().Text().contains(u"> PASS ****"_s));
     }
 
+    // The certificate trusted, a wrong password is refused as over plain FTP, and never shown.
+    void wrongPasswordOverTls_data() { modes_data(); }
+    void wrongPasswordOverTls() {
+        QFETCH(QString, mode);
+        TestFtpServer& server = *ServerOf(mode);
+        RemoteSettings settings = server.Settings();
+        settings.pinnedFingerprint = server.CertificateFingerprint();
+        settings.password = u"faux-Secret-42"_s;
+        auto session = MakeRemoteSession(settings);
+        const RemoteResult result = session->Connect();
+        QCOMPARE(result.error, RemoteError::LoginRefused);
+        QVERIFY2(result.message.contains(u"530"_s), qPrintable(result.message));
+        QVERIFY(!session->GetTranscript().Text().contains(settings.password));
+    }
+
     // A trusted certificate that is no longer the one shown: refused with the warning, before
     // the login.
     void changedCertificateIsRefused_data() { modes_data(); }

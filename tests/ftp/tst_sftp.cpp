@@ -102,37 +102,50 @@ private slots:
         QCOMPARE(LoginTraces(logFrom), QString());
     }
 
+    // Rows with a key log in with a copy of the user's key, its passphrase set to "bonne phrase"
+    // when `passphrase` is not empty; "no key": a file that holds no key.
     void login_data() {
         QTest::addColumn<QString>("password");
-        QTest::addColumn<bool>("key");
+        QTest::addColumn<QString>("key"); // "", "key", "missing", "no key"
+        QTest::addColumn<QString>("passphrase");
         QTest::addColumn<RemoteError>("error");
         QTest::addColumn<QString>("told");
-        QTest::newRow("password") << m_server->Password() << false << RemoteError::None
-                                  << QString();
-        QTest::newRow("wrong password")
-            << u"faux"_s << false << RemoteError::LoginRefused << u"refusé l'identification"_s;
-        QTest::newRow("key") << QString() << true << RemoteError::None << QString();
+        const QString none;
+        QTest::newRow("password") << m_server->Password() << none << none << RemoteError::None
+                                  << none;
+        QTest::newRow("wrong password") << u"faux"_s << none << none << RemoteError::LoginRefused
+                                        << u"refusé l'identification"_s;
+        QTest::newRow("key") << none << u"key"_s << none << RemoteError::None << none;
+        QTest::newRow("key and its passphrase")
+            << none << u"key"_s << u"bonne phrase"_s << RemoteError::None << none;
+        QTest::newRow("wrong passphrase") << none << u"key"_s << u"mauvaise"_s
+                                          << RemoteError::LoginRefused << u"phrase secrète"_s;
         QTest::newRow("unreadable key")
-            << QString() << true << RemoteError::LocalFile << u"ne peut pas être lu"_s;
-        QTest::newRow("key that is no key")
-            << QString() << true << RemoteError::LoginRefused << u"phrase secrète"_s;
+            << none << u"missing"_s << none << RemoteError::LocalFile << u"ne peut pas être lu"_s;
+        QTest::newRow("file that is no key")
+            << none << u"no key"_s << none << RemoteError::LoginRefused << u"phrase secrète"_s;
     }
     void login() {
         QFETCH(QString, password);
-        QFETCH(bool, key);
+        QFETCH(QString, key);
+        QFETCH(QString, passphrase);
         QFETCH(RemoteError, error);
         QFETCH(QString, told);
         RemoteSettings settings = Trusted();
         settings.password = password;
         QTemporaryDir scratch;
-        if (key) {
-            settings.keyFile = m_server->UserKeyPath();
-            if (error == RemoteError::LocalFile)
-                settings.keyFile = scratch.filePath(u"absente"_s);
-            if (error == RemoteError::LoginRefused) {
-                settings.keyFile = scratch.filePath(u"cle"_s);
-                QVERIFY(WriteFileBytes(settings.keyFile, "-----BEGIN OPENSSH PRIVATE KEY-----\n"));
+        settings.keyFile = key.isEmpty() ? QString() : scratch.filePath(u"cle"_s);
+        if (key == u"key"_s) {
+            QVERIFY(QFile::copy(m_server->UserKeyPath(), settings.keyFile));
+            if (!passphrase.isEmpty()) {
+                QProcess keygen; // sets the copy's passphrase
+                keygen.start(u"ssh-keygen"_s, {u"-q"_s, u"-p"_s, u"-P"_s, QString(), u"-N"_s,
+                                               u"bonne phrase"_s, u"-f"_s, settings.keyFile});
+                QVERIFY(keygen.waitForFinished() && keygen.exitCode() == 0);
+                settings.keyPassphrase = passphrase;
             }
+        } else if (key == u"no key"_s) {
+            QVERIFY(WriteFileBytes(settings.keyFile, "-----BEGIN OPENSSH PRIVATE KEY-----\n"));
         }
         auto session = MakeRemoteSession(settings);
         const RemoteResult result = session->Connect();
@@ -140,7 +153,9 @@ private slots:
         QVERIFY2(result.message.contains(told), qPrintable(result.message));
         if (result.Ok()) // the account's folder is the top of the site
             QCOMPARE(session->HomePath(), u"/"_s);
-        QVERIFY(!session->GetTranscript().Text().contains(m_server->Password()));
+        const QString exchange = session->GetTranscript().Text();
+        QVERIFY(!exchange.contains(m_server->Password()));
+        QVERIFY(passphrase.isEmpty() || !exchange.contains(passphrase));
     }
 
     // Folders and files, names with blanks, accents and quotes included, over one session.

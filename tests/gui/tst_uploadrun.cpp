@@ -392,7 +392,8 @@ private slots:
     }
 
     // FTP over TLS with a certificate the system cannot vouch for: the run stops before the
-    // login, asks, and once the certificate is trusted starts again and sends the file.
+    // login, asks, and once the certificate is trusted starts again and sends its three files,
+    // one replacing a file online.
     void trustedCertificateRunsAgain() {
         QFETCH_GLOBAL(int, kind);
         if (!m_servers[kind] || m_servers[kind]->GetKind() != TestFtpServer::Kind::Vsftpd)
@@ -407,14 +408,20 @@ private slots:
         WriteQuotedSetting(section, u"Login"_s, secure.User());
         WriteQuotedSetting(section, u"Password"_s, EncodePassword(secure.Password()));
         WriteSetting(section, u"Destination"_s, u"/"_s);
+        QVERIFY(WriteFileBytes(secure.RootPath() + u"/deux.html"_s, "ancienne"));
+        secure.GrantFilesToServer();
         EnvoiFrm window;
-        window.AddImmediately({LocalFile(u"chiffre.txt"_s, "secret du fichier")});
+        window.AddImmediately({LocalFile(u"chiffre.txt"_s, "secret du fichier"),
+                               LocalFile(u"deux.html"_s, "nouvelle"),
+                               LocalFile(u"trois.css"_s, "b{}")});
         MessageBoxHook hook;
         hook.SetNextAnswer(MsgResult::kYes);
         Send(window);
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(secure.RootPath() + u"/chiffre.txt"_s), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(secure.RootPath() + u"/trois.css"_s), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(!window.Sending(), 20000);
         QCOMPARE(FileBytes(secure.RootPath() + u"/chiffre.txt"_s), QByteArray("secret du fichier"));
+        QCOMPARE(FileBytes(secure.RootPath() + u"/deux.html"_s), QByteArray("nouvelle"));
+        QCOMPARE(QDir(secure.RootPath()).entryList(QDir::Files | QDir::Hidden).size(), 3);
         QCOMPARE(hook.Messages().size(), 1);
         QVERIFY(hook.Messages()[0].style & MsgStyle::kTrustButtons);
         QVERIFY(QFile::exists(TrustFilePath()));
