@@ -365,13 +365,22 @@ private slots:
         QCOMPARE(MainButton(window)->text(), u"Fe&rmer"_s);
     }
 
-    void droppedFoldersAreRefused() {
+    // A folder brings the files below it, each with the folder it goes to; a path that is
+    // neither file nor folder is refused.
+    void droppedFoldersBringTheirFiles() {
         EnvoiFrm window;
         MessageBoxHook hook;
+        QVERIFY(QDir(m_files.path()).mkpath(u"lot/sous"_s));
+        MakeFile(m_files, u"lot/sous/b.txt"_s, 3);
+        MakeFile(m_files, u"lot/a.txt"_s, 2);
         const QString file = MakeFile(m_files, u"page.html"_s, 42);
-        window.AddDroppedPaths({m_files.path(), file, m_files.filePath(u"absent"_s)});
-        QCOMPARE(SendListNames(window), u"page.html"_s);
-        QCOMPARE(hook.Messages().size(), 2);
+        window.AddDroppedPaths({m_files.filePath(u"lot"_s), file, m_files.filePath(u"absent"_s)});
+        QCOMPARE(SendListNames(window), u"a.txt b.txt page.html"_s);
+        const SendQueue& queue = window.SendListRows()->Queue();
+        QCOMPARE((QStringList{queue.At(0).subfolder, queue.At(1).subfolder, queue.At(2).subfolder}),
+                 (QStringList{u"lot"_s, u"lot/sous"_s, QString()}));
+        QCOMPARE(queue.TotalSize(), 47);
+        QCOMPARE(hook.Messages().size(), 1);
         QCOMPARE(hook.Messages()[0].text, u"Vous ne pouvez transférer que des fichiers !"_s);
         QCOMPARE(hook.Messages()[0].style, 64);
         QCOMPARE(hook.Messages()[0].title, window.windowTitle());
@@ -379,7 +388,7 @@ private slots:
         window.SetSendState(SendState::Sending); // nothing is taken during a send
         window.AddDroppedPaths({MakeFile(m_files, u"other"_s, 1)});
         window.ReceiveHandOver(MakeFile(m_files, u"third"_s, 1));
-        QCOMPARE(SendListNames(window), u"page.html"_s);
+        QCOMPARE(SendListNames(window), u"a.txt b.txt page.html"_s);
     }
 
     // A file name with a line break would end the FTP command early and run the rest as
@@ -444,13 +453,16 @@ private slots:
         QVERIFY(QFileInfo(SettingsPath()).isDir());
     }
 
-    void commandLineNamingAFolderEndsTheProgram() {
-        EnvoiFrm window(m_files.path());
+    void commandLineNamingAFolderListsItsFiles() {
+        QVERIFY(QDir(m_files.path()).mkpath(u"ligne"_s));
+        MakeFile(m_files, u"ligne/x.txt"_s, 5);
+        EnvoiFrm window(m_files.filePath(u"ligne"_s));
         MessageBoxHook hook;
         window.show();
-        QTRY_VERIFY(!window.isVisible());
-        QCOMPARE(hook.Messages().size(), 1);
-        QCOMPARE(hook.Messages()[0].text, u"Vous ne pouvez transférer que des fichiers !"_s);
+        QTRY_COMPARE(SendListNames(window), u"x.txt"_s);
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.SendListRows()->Queue().At(0).subfolder, u"ligne"_s);
+        QVERIFY(hook.Messages().isEmpty());
     }
 
     void closingEmptiesTheWorkingFolderAndKeepsThePlace() {

@@ -54,8 +54,8 @@ private slots:
         for (const QString& name : {u"un.txt"_s, u"deux fichiers.txt"_s, u"trois.txt"_s})
             QCOMPARE(StartProgram(MakeFile(m_files, name, 100)), 0);
         QCOMPARE(StartProgram(m_files.filePath(u"absent.txt"_s)), 0); // not a file: dropped
-        QCOMPARE(StartProgram(m_files.path()), 0);                    // a folder: dropped
-        QCOMPARE(StartProgram(QString()), 0); // only brings the window forward
+        QCOMPARE(StartProgram(m_files.path()), 0); // a folder: its files, listed already
+        QCOMPARE(StartProgram(QString()), 0);      // only brings the window forward
         const qint64 startsTook = clock.elapsed();
 
         QTRY_COMPARE(SendListNames(window), u"un.txt deux fichiers.txt trois.txt"_s);

@@ -14,12 +14,17 @@
 #include "send/EnvoiFrm.h"
 #include "send/UploadJob.h"
 #include "site/ListeDossier.h"
+#include "site/SiteCache.h"
 #include "ui/MessageBox.h"
 
+#include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTreeView>
 #include <QtTest>
 #include <curl/curl.h>
 
@@ -32,6 +37,21 @@ namespace {
 void Send(EnvoiFrm& window) {
     window.findChild<QPushButton*>(u"Bouton0"_s)->click();
     QVERIFY(QTest::qWaitFor([&] { return !window.Sending(); }, 60000));
+}
+
+// Drops local paths on the send list, as a file manager does.
+void DropOnList(EnvoiFrm& window, const QStringList& paths) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data.setUrls(urls);
+    QWidget* list = window.findChild<QTreeView*>(u"ListFtp"_s)->viewport();
+    const QPointF at(list->width() / 2.0, list->height() / 2.0);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(list, &drop);
 }
 
 QStringList LoggedActions() {
@@ -509,6 +529,91 @@ private slots:
                  qPrintable(hook->Messages()[0].text));
         QCOMPARE(FileBytes(www + u"/deux.html"_s), QByteArray("deux4"));
         WriteSetting(section, u"Protocole"_s, u"FTP"_s);
+    }
+
+    // A folder dropped on the list arrives whole below the destination: the same layout and
+    // contents, its hidden files and links to folders left out, each missing folder made once
+    // before its files and journalled, the memorised tree and the addresses following; dropped
+    // again, its files replace those online safely and no folder is made twice.
+    void droppedFolderArrivesWhole() {
+        const QString target = UseServer();
+        const QString folder = ReadSetting(u"Profil standard"_s, u"Destination"_s);
+        const QString site = m_local.filePath(u"arbre%1/site"_s.arg(++m_serial));
+        const QMap<QString, QByteArray> files{{u"index.html"_s, "<h1>accueil</h1>"},
+                                              {u"css/style.css"_s, "body{}"},
+                                              {u"css/img/logo 1.png"_s, Pattern(70000)}};
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QVERIFY(WriteFileBytes(site + u'/' + it.key(), it.value()));
+        QVERIFY(WriteFileBytes(site + u"/.git/config"_s, "caché"));
+        QVERIFY(WriteFileBytes(site + u"/css/.brouillon.css"_s, "caché"));
+        QVERIFY(QFile::link(site + u"/css"_s, site + u"/lien"_s));
+
+        EnvoiFrm window;
+        QVERIFY(WriteFileBytes(SiteCachePath(CurrentProfile()), "1\r\n/Site\r\n"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50); // the window's first activation is over
+        DropOnList(window, {site});
+        QCOMPARE(window.SendListRows()->rowCount(), 3);
+        QCOMPARE(window.SendListRows()->index(2, 0).data().toString(),
+                 u"site/css/img/logo 1.png"_s);
+        MessageBoxHook hook;
+        Send(window);
+        QVERIFY2(hook.Messages().isEmpty(), qPrintable(hook.Messages().value(0).text));
+        for (auto it = files.cbegin(); it != files.cend(); ++it)
+            QCOMPARE(FileBytes(target + u"/site/"_s + it.key()), it.value());
+        QVERIFY(!QFileInfo::exists(target + u"/site/.git"_s));
+        QVERIFY(!QFileInfo::exists(target + u"/site/lien"_s));
+        QVERIFY(!QFileInfo::exists(target + u"/site/css/.brouillon.css"_s));
+        QCOMPARE(LoggedActions().mid(0, 3),
+                 (QStringList{u"Ajouter"_s, u"Début"_s, u"Fin"_s})); // the folder, then its file
+        QStringList made;
+        for (const LogEntry& entry : ReadLog()) {
+            if (entry.action == u"Ajouter un dossier"_s)
+                made.prepend(entry.folder + u'/' + entry.object);
+        }
+        QCOMPARE(made, (QStringList{folder + u"/site"_s, folder + u"/site/css"_s,
+                                    folder + u"/site/css/img"_s}));
+        const QByteArray cache = FileBytes(SiteCachePath(CurrentProfile()));
+        QVERIFY2(cache.contains((u"/Site"_s + folder + u"/site/css/img\r\n"_s).toUtf8()),
+                 cache.data());
+        QCOMPARE(QGuiApplication::clipboard()->text().split(u'\n'),
+                 (QStringList{u"http://exemple.fr%1/site/index.html"_s.arg(folder),
+                              u"http://exemple.fr%1/site/css/style.css"_s.arg(folder),
+                              u"http://exemple.fr%1/site/css/img/logo%201.png"_s.arg(folder)}));
+
+        QVERIFY(WriteFileBytes(site + u"/css/style.css"_s, "body{color:red}"));
+        const qsizetype logged = ReadLog().size();
+        DropOnList(window, {site});
+        Send(window);
+        QCOMPARE(FileBytes(target + u"/site/css/style.css"_s), QByteArray("body{color:red}"));
+        QCOMPARE(QDir(target + u"/site/css"_s).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"style.css"_s});
+        QCOMPARE(ReadLog().size(), logged + 6); // the files only
+    }
+
+    // A folder of more than a thousand files is added only once the person said yes.
+    void largeFolderIsAskedFirst() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind != 0)
+            QSKIP("no server needed: once");
+        const QString folder = m_local.filePath(u"grand%1"_s.arg(++m_serial));
+        QVERIFY(QDir().mkpath(folder));
+        for (int i = 0; i <= EnvoiFrm::kFolderFilesAsked; ++i)
+            QVERIFY(WriteFileBytes(folder + u"/f%1.txt"_s.arg(i), "x"));
+        EnvoiFrm window;
+        for (const int answer : {MsgResult::kNo, MsgResult::kYes}) {
+            MessageBoxHook hook;
+            hook.SetNextAnswer(answer);
+            DropOnList(window, {folder});
+            QCOMPARE(hook.Messages().size(), 1);
+            QVERIFY2(hook.Messages()[0].text.contains(u"1\u202f001 fichiers"_s) ||
+                         hook.Messages()[0].text.contains(u"1 001 fichiers"_s) ||
+                         hook.Messages()[0].text.contains(u"1\u00a0001 fichiers"_s),
+                     qPrintable(hook.Messages()[0].text));
+            QCOMPARE(window.SendListRows()->rowCount(),
+                     answer == MsgResult::kYes ? EnvoiFrm::kFolderFilesAsked + 1 : 0);
+        }
     }
 
     void refusedConnection() {

@@ -17,13 +17,14 @@ qint64 LocalFileLength(const QString& path) {
     return info.isFile() ? info.size() : 0;
 }
 
-bool SendQueue::Add(const QString& path) {
+bool SendQueue::Add(const QString& path, const QString& subfolder) {
     if (path.isEmpty() || m_paths.contains(path))
         return false;
     const QChar separator = LocalSeparator();
     SendEntry entry;
     entry.name = LastComponent(path, separator);
     entry.folder = ParentPath(path, separator);
+    entry.subfolder = subfolder;
     // Rebuilding the path from its parts must give it back, as the duplicate check relies on it.
     m_paths.insert(entry.FullPath());
     m_entries.append(entry);

@@ -13,6 +13,9 @@ enum class SendIcon { None = 0, Sending = 1, Failed = 2, Sent = 3 };
 struct SendEntry {
     QString name;
     QString folder;
+    // The folder below the destination it goes to, "/"-separated ("site/css"); empty: the
+    // destination itself. Files of a folder given to the list have one.
+    QString subfolder;
     qint64 size = -1; // -1 until the size has been read
     SendIcon icon = SendIcon::None;
     bool sent = false; // sent by the current run
@@ -30,7 +33,7 @@ public:
     bool Contains(const QString& path) const { return m_paths.contains(path); }
 
     // Appends a row for the path unless it is listed already; false when it was.
-    bool Add(const QString& path);
+    bool Add(const QString& path, const QString& subfolder = {});
 
     // Reads the size of one row, or of every row, from the disk; a file that vanished counts 0.
     void ReadSize(int row);

@@ -1,8 +1,11 @@
 #include "send/UploadJob.h"
 
 #include "journal/ActivityLog.h"
+#include "remote/RemoteNames.h"
 #include "remote/RemoteResult.h"
 #include "send/UploadRules.h"
+#include "site/SiteCache.h"
+#include "site/SiteChanges.h"
 #include "text/Formatting.h"
 #include "text/PathHelpers.h"
 
@@ -103,6 +106,49 @@ RemoteResult UploadJob::Run(RemoteSession& session) {
     Tell(stage);
     m_outcome.allSent = SendAll(session);
     session.Disconnect();
+    if (!m_foldersMade.isEmpty()) {
+        // The folders the run made join the memorised tree, as those made in the browser do.
+        SiteBase base;
+        base.subdomain = m_request.profile.subdomain;
+        AddFoldersToSiteCache(SiteCachePath(m_request.profile), base, m_foldersMade);
+    }
+    return {};
+}
+
+QString UploadJob::ServerPath(const QString& relative) const {
+    QString path = RemotePathFor(m_request.profile, relative);
+    if (!path.startsWith(QLatin1Char('/')))
+        path.prepend(QLatin1Char('/')); // no destination: the account's top folder
+    return path;
+}
+
+RemoteResult UploadJob::EnsureFolders(RemoteSession& session, const QString& subfolder,
+                                      LogBatch& log) {
+    const QStringList parts = subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString relative;
+    for (const QString& part : parts) {
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        if (m_foldersMet.contains(relative))
+            continue;
+        const QString path = ServerPath(relative);
+        RemoteResult made = session.MakeFolder(path);
+        if (made.Ok()) {
+            // The folder's line comes before its files' lines.
+            log.Flush();
+            LogAction(AccountLabel(m_request.profile), ParentPath(path, QLatin1Char('/')),
+                      QString::fromUtf16(SiteAction::kAddFolder),
+                      LastComponent(path, QLatin1Char('/')), QString());
+            m_foldersMade.append(path);
+        } else if (made.error == RemoteError::Cancelled || !session.IsFolder(path).Ok()) {
+            if (made.error != RemoteError::Cancelled)
+                made.message = QStringLiteral("Le dossier « %1 » n'a pas pu être créé sur le "
+                                              "serveur.\n")
+                                   .arg(VisibleName(path)) +
+                               made.message;
+            return made;
+        }
+        m_foldersMet.insert(relative);
+    }
     return {};
 }
 
@@ -140,20 +186,28 @@ bool UploadJob::SendAll(RemoteSession& session) {
         tell(Report::Kind::Started, index);
         const QFileInfo info(localPath);
         const qint64 length = info.isFile() ? info.size() : 0;
-        log.Add(QString::fromUtf16(LogActionText::kSendStart), localPath, FormatSize(length));
         QString name = LastComponent(localPath, LocalSeparator());
         if (m_request.correctNames)
             name = CorrectFileName(name);
+        const QString subfolder = m_request.subfolders.value(index);
+        if (!subfolder.isEmpty())
+            name = subfolder + QLatin1Char('/') + name;
+        // The folders it goes to come first, each journalled before the file.
+        RemoteResult result;
+        if (!subfolder.isEmpty() && info.isFile())
+            result = EnsureFolders(session, subfolder, log);
+        log.Add(QString::fromUtf16(LogActionText::kSendStart), localPath, FormatSize(length));
         // Every file goes under a temporary name and reaches its own only when complete,
         // whether or not the destination already has it: a failure never touches the version
         // online. A file that vanished or cannot be read fails before anything reaches the
         // server.
         QFile local(localPath);
-        RemoteResult result;
-        if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        if (!result.Ok()) {
+            // the folder could not be made: the file fails with that reason
+        } else if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             QElapsedTimer took;
             took.start();
-            result = session.Upload(local, local.size(), RemotePathFor(profile, name), progress);
+            result = session.Upload(local, local.size(), ServerPath(name), progress);
             if (result.Ok())
                 rate.Add(local.size(), took.nsecsElapsed());
             m_outcome.measuredRate = rate.BytesPerSecond();

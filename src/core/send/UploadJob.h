@@ -5,14 +5,20 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSet>
 #include <QStringList>
 
 namespace kestrane {
+
+class LogBatch;
 
 // What an upload run sends, and where.
 struct UploadRequest {
     ConnectionProfile profile; // subdomain, destination and public address of the files
     QStringList localPaths;
+    // Per file, the folder below the destination it goes to ("site/css"); missing or empty: the
+    // destination itself.
+    QStringList subfolders;
     qint64 totalSize = 0; // what the run's percentage counts against
     bool correctNames = false;
 };
@@ -87,6 +93,14 @@ private:
     void OnProgress(const TransferProgress& progress);
     // On the worker: sends the files; false when one failed or a cancel stopped the run.
     bool SendAll(RemoteSession& session);
+    // Makes the folders of `subfolder` below the destination that the run has not met yet,
+    // each journalled once made.
+    RemoteResult EnsureFolders(RemoteSession& session, const QString& subfolder, LogBatch& log);
+    // The server path of a file or folder below the destination.
+    QString ServerPath(const QString& relative) const;
+
+    QSet<QString> m_foldersMet; // subfolders known to exist (worker)
+    QStringList m_foldersMade;  // server paths of the folders the run made (worker)
 
     const UploadRequest m_request;
     UploadOutcome m_outcome; // the worker writes the run's part, this thread the rest

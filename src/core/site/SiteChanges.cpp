@@ -4,6 +4,7 @@
 #include "remote/RemoteResult.h"
 #include "text/PathHelpers.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 namespace kestrane {
@@ -63,6 +64,30 @@ QString SiteChangeOutcome::Summary(const QString& participle) const {
             text += QStringLiteral(" — ") + refusal.reason;
     }
     return text;
+}
+
+bool AddFoldersToSiteCache(const QString& cachePath, const SiteBase& base, const QStringList& paths,
+                           QString* error) {
+    if (!QFileInfo::exists(cachePath))
+        return true; // nothing memorised yet: the next full read finds them
+    SiteTree tree;
+    if (ReadSiteCache(cachePath, base.RootKey(), base.subdomain, tree) != SiteCacheRead::Loaded) {
+        if (error)
+            *error = QStringLiteral("Le fichier des dossiers mémorisés ne peut être lu.");
+        return false;
+    }
+    for (const QString& path : paths) {
+        // Its parents first: a folder made below one that was not memorised.
+        QStringList missing;
+        for (QString key = base.KeyOf(path);
+             key.size() > base.TopKey().size() && tree.Find(key) < 0;
+             key = ParentPath(key, QLatin1Char('/')))
+            missing.prepend(key);
+        for (const QString& key : std::as_const(missing))
+            tree.AddFlat(key);
+    }
+    tree.Rebuild();
+    return WriteSiteCache(cachePath, base.RootKey(), base.subdomain, tree, error);
 }
 
 RemoteResult AddFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,

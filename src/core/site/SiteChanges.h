@@ -64,6 +64,11 @@ struct SiteChangeOutcome {
 // journalled ("/docs -> /").
 QString ShownFolder(const QString& path);
 
+// Folders made elsewhere (by an upload run), by their server paths: added to the site cache file
+// when there is one. False with the reason in `error` when the file could not be updated.
+bool AddFoldersToSiteCache(const QString& cachePath, const SiteBase& base, const QStringList& paths,
+                           QString* error = nullptr);
+
 // Folders. `tree` is the tree shown, updated and written to the cache file once the server
 // said yes.
 RemoteResult AddFolder(RemoteSession& session, const SiteContext& context, SiteTree& tree,

@@ -129,6 +129,7 @@ void EnvoiFrm::ConnectCommands() {
     onClick(14, chooseDestination);
 
     onMenu("MenuF0", &EnvoiFrm::PickFiles);
+    onMenu("MenuF1", &EnvoiFrm::PickFolder);
     onMenu("MenuF2", &EnvoiFrm::close);
     onMenu("MenuL0", [this] { RemoveItems(false); });
     onMenu("MenuL1", &EnvoiFrm::ConfirmClearList);

@@ -2,6 +2,7 @@
 
 #include "remote/FtpControl.h"
 #include "remote/InternetSession.h"
+#include "send/FolderFiles.h"
 #include "send/UploadJob.h"
 #include "settings/Options.h"
 #include "ui/ProgressBar.h"
@@ -56,13 +57,16 @@ public:
     void ClearList();
     void ConfirmClearList();
     void PickFiles();
+    void PickFolder();
     void MoveItem(int mode);
     void UpdateTotals();
     void UpdateListMenu();
     // Files dropped on the list or handed over by a later start.
     void AddDroppedPaths(const QStringList& paths);
     // Adds files with their sizes at once (the file dialog, drops).
+    // Files, and folders with the files below them (asked first above kFolderFilesAsked).
     void AddImmediately(const QStringList& paths);
+    static constexpr int kFolderFilesAsked = 1000;
     void ReceiveHandOver(const QString& text);
     // The interval of the deferred completion (2 s; shorter in tests).
     void SetCompletionInterval(int milliseconds);
@@ -154,6 +158,9 @@ private:
     bool CheckIsFile();
     // The paths whose file names may reach the server; says which were refused.
     QStringList WithoutUnsendableNames(const QStringList& paths);
+    QList<FolderFile> WithoutUnsendableNames(const QList<FolderFile>& files);
+    // Appends the files below `folder`; false when there are none or the person declined.
+    bool ExpandFolder(const QString& folder, QList<FolderFile>& files);
     void SetOption(Option option, bool value);
     void FillProfileList(const QString& wanted);
     // Asks for a profile name; empty when cancelled or refused (the message already shown).

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 
 namespace kestrane {
@@ -25,14 +26,28 @@ void EnvoiFrm::SetCompletionInterval(int milliseconds) {
 // A file whose name holds a line break or a NUL could never be sent safely: its name would end
 // the FTP command early. Such files are refused when they are added, with one message for all.
 QStringList EnvoiFrm::WithoutUnsendableNames(const QStringList& paths) {
+    QList<FolderFile> files;
+    files.reserve(paths.size());
+    for (const QString& path : paths)
+        files.append({path, {}});
     QStringList accepted;
+    for (const FolderFile& file : WithoutUnsendableNames(files))
+        accepted.append(file.localPath);
+    return accepted;
+}
+
+QList<FolderFile> EnvoiFrm::WithoutUnsendableNames(const QList<FolderFile>& files) {
+    QList<FolderFile> accepted;
     QStringList refused;
-    accepted.reserve(paths.size());
-    for (const QString& path : paths) {
-        if (IsCommandSafe(LastComponent(path, LocalSeparator())))
-            accepted.append(path);
+    accepted.reserve(files.size());
+    for (const FolderFile& file : files) {
+        // The folders it goes to are names in commands too.
+        const QString name = LastComponent(file.localPath, LocalSeparator());
+        if (IsCommandSafe(name) && IsCommandSafe(file.subfolder))
+            accepted.append(file);
         else
-            refused.append(VisibleName(LastComponent(path, LocalSeparator())));
+            refused.append(VisibleName(
+                file.subfolder.isEmpty() ? name : file.subfolder + QLatin1Char('/') + name));
     }
     if (refused.isEmpty())
         return accepted;
@@ -112,7 +127,8 @@ void EnvoiFrm::AddDroppedPaths(const QStringList& paths) {
     QStringList accepted;
     for (const QString& path : paths) {
         m_lastFile = path;
-        if (CheckIsFile())
+        const QFileInfo info(path);
+        if ((info.isDir() && !info.isHidden()) || CheckIsFile())
             accepted.append(path);
     }
     AddImmediately(accepted);
@@ -122,21 +138,60 @@ void EnvoiFrm::AddDroppedPaths(const QStringList& paths) {
 
 // Adds files with their sizes at once, in one change of the list: thousands of files stay quick.
 void EnvoiFrm::AddImmediately(const QStringList& paths) {
+    // Files added a moment ago and still waiting for their size are completed with these.
+    const bool waiting = m_timer1.isActive();
     m_timer1.stop();
-    QStringList longPaths;
-    longPaths.reserve(paths.size());
-    for (const QString& path : WithoutUnsendableNames(paths)) {
-        m_lastFile = LongPathName(path);
+    QList<FolderFile> files;
+    files.reserve(paths.size());
+    for (const QString& path : paths) {
+        if (QFileInfo(path).isDir())
+            ExpandFolder(path, files);
+        else
+            files.append({path, {}});
+    }
+    QList<FolderFile> accepted;
+    accepted.reserve(files.size());
+    for (FolderFile& file : WithoutUnsendableNames(files)) {
+        m_lastFile = LongPathName(file.localPath);
         if (!m_lastFile.isEmpty())
-            longPaths.append(m_lastFile);
+            accepted.append({m_lastFile, file.subfolder});
     }
     const int before = m_model->rowCount();
-    m_model->AddAll(longPaths);
-    for (int row = before; row < m_model->rowCount(); ++row)
-        m_model->ReadSize(row);
+    m_model->AddAll(accepted);
+    if (waiting) {
+        m_model->ReadAllSizes();
+    } else {
+        for (int row = before; row < m_model->rowCount(); ++row)
+            m_model->ReadSize(row);
+    }
     UpdateTotals();
     m_sendState = m_model->rowCount() > 0 ? SendState::Files : SendState::Empty;
     SetIdle(true);
+}
+
+bool EnvoiFrm::ExpandFolder(const QString& folder, QList<FolderFile>& files) {
+    constexpr int kMostFiles = 1'000'000; // far beyond any site; a bound on a runaway folder
+    QList<FolderFile> below = FilesBelow(folder, kMostFiles);
+    if (below.isEmpty())
+        return false;
+    const QLocale french(QLocale::French, QLocale::France);
+    if (below.size() > kFolderFilesAsked) {
+        const QString count = below.size() > kMostFiles
+                                  ? QStringLiteral("plus de %1").arg(french.toString(kMostFiles))
+                                  : french.toString(below.size());
+        if (below.size() > kMostFiles)
+            below.resize(kMostFiles);
+        const int answer = CenteredMessageBox(
+            this,
+            QStringLiteral("Le dossier « %1 » contient %2 fichiers.\n\nLes ajouter tous à la "
+                           "liste des fichiers à envoyer ?")
+                .arg(QDir::toNativeSeparators(folder), count),
+            MsgStyle::kYesNo | MsgStyle::kQuestion, windowTitle());
+        if (answer != MsgResult::kYes)
+            return false;
+    }
+    files.append(below);
+    return true;
 }
 
 void EnvoiFrm::ReceiveHandOver(const QString& text) {
@@ -150,9 +205,32 @@ void EnvoiFrm::ReceiveHandOver(const QString& text) {
     // Only an existing file may reach the list; anything else is dropped without a word, as
     // the start that sent it has already ended.
     const QFileInfo info(text);
+    if (info.isDir() && !info.isHidden()) {
+        AddImmediately({text});
+        return;
+    }
     if (!info.isFile() || info.isHidden())
         return;
     SelectFichier(text, false);
+}
+
+void EnvoiFrm::PickFolder() {
+    QString folder = ReadFolderOption(FolderOption::Upload);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Sélectionner un dossier à envoyer"), folder);
+    dialog.setObjectName(QStringLiteral("PickFolderDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setLabelText(QFileDialog::Accept, QStringLiteral("OK"));
+    if (RunModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString chosen = QDir::toNativeSeparators(dialog.selectedFiles().constFirst());
+    AddImmediately({chosen});
+    WriteFolderOption(FolderOption::Upload, ParentPath(chosen, LocalSeparator()));
+    if (m_model->rowCount() > 0 && m_options.Get(Option::AutoFtp))
+        MainButtonClicked();
 }
 
 void EnvoiFrm::PickFiles() {

@@ -24,6 +24,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
@@ -321,7 +322,9 @@ void EnvoiFrm::FirstActivation() {
     if (profile.login.isEmpty() || profile.server.isEmpty() || profile.password.isEmpty())
         EditProfile();
     m_lastFile = m_commandLine;
-    if (!m_lastFile.isEmpty()) {
+    if (!m_lastFile.isEmpty() && QFileInfo(m_lastFile).isDir()) {
+        AddImmediately({m_lastFile}); // a folder: the files below it
+    } else if (!m_lastFile.isEmpty()) {
         if (CheckIsFile())
             SelectFichier(m_lastFile, false);
         else

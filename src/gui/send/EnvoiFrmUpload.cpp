@@ -61,8 +61,10 @@ void EnvoiFrm::SendFiles() {
     request.profile = CurrentProfile();
     request.totalSize = m_model->Queue().TotalSize();
     request.correctNames = m_options.Get(Option::AutoCorrect);
-    for (int row = 0; row < m_model->rowCount(); ++row)
+    for (int row = 0; row < m_model->rowCount(); ++row) {
         request.localPaths.append(m_model->Queue().At(row).FullPath());
+        request.subfolders.append(m_model->Queue().At(row).subfolder);
+    }
 
     m_job = std::make_unique<UploadJob>(request);
     UploadJob* job = m_job.get();

@@ -41,6 +41,15 @@ int SendListModel::AddAll(const QStringList& paths) {
     return added;
 }
 
+int SendListModel::AddAll(const QList<FolderFile>& files) {
+    int added = 0;
+    ChangeAll([&] {
+        for (const FolderFile& file : files)
+            added += m_queue.Add(file.localPath, file.subfolder) ? 1 : 0;
+    });
+    return added;
+}
+
 void SendListModel::ReadSize(int row) {
     m_queue.ReadSize(row);
     emit dataChanged(index(row, kSize), index(row, kSize));
@@ -96,8 +105,9 @@ QVariant SendListModel::data(const QModelIndex& index, int role) const {
     const SendEntry& entry = m_queue.At(index.row());
     if (role == Qt::DisplayRole) {
         switch (index.column()) {
-        case kName:
-            return entry.name;
+        case kName: // where it goes below the destination
+            return entry.subfolder.isEmpty() ? entry.name
+                                             : entry.subfolder + QLatin1Char('/') + entry.name;
         case kSize:
             return entry.size < 0 ? QString() : FormatSize(entry.size);
         default:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "send/FolderFiles.h"
 #include "send/SendQueue.h"
 
 #include <QAbstractTableModel>
@@ -19,6 +20,8 @@ public:
     bool Add(const QString& path);
     // Adds many paths in one change of the view; returns how many were new.
     int AddAll(const QStringList& paths);
+    // Files with the folder below the destination each goes to.
+    int AddAll(const QList<FolderFile>& files);
     void ReadSize(int row);
     void ReadAllSizes();
     void SetIcon(int row, SendIcon icon);
