@@ -1,6 +1,7 @@
 #include "QuitOnSignal.h"
 #include "SingleInstance.h"
 #include "app/AppPaths.h"
+#include "cli/CliRun.h"
 #include "send/EnvoiFrm.h"
 #include "ui/Icons.h"
 
@@ -32,6 +33,21 @@ QString CommandLinePath(const QStringList& arguments) {
 int main(int argc, char* argv[]) {
     curl_global_init(CURL_GLOBAL_ALL);
     std::signal(SIGPIPE, SIG_IGN);
+
+    // A start from a script: no window, no display needed, and a running window is neither
+    // waited for nor handed anything.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (const kestrane::CliRequest cli = kestrane::ParseCommandLine(arguments);
+        cli.command != kestrane::CliCommand::Window) {
+        QCoreApplication core(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Kestrane"));
+        kestrane::InitAppPaths();
+        const int status = kestrane::RunCommandLine(cli);
+        curl_global_cleanup();
+        return status;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));

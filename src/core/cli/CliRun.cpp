@@ -1,0 +1,199 @@
+#include "cli/CliRun.h"
+
+#include "app/Version.h"
+#include "profiles/ProfileStore.h"
+#include "remote/FtpControl.h"
+#include "remote/RemoteNames.h"
+#include "send/FolderFiles.h"
+#include "send/UploadJob.h"
+#include "send/UploadRules.h"
+#include "settings/Settings.h"
+#include "text/PathHelpers.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <memory>
+#include <unistd.h>
+
+namespace kestrane {
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+QTextStream& Err() {
+    static QTextStream err(stderr);
+    return err;
+}
+
+int UsageError(const QString& why) {
+    Err() << "kestrane : " << why << "\nEssayez « kestrane --aide ».\n";
+    Err().flush();
+    return kExitUsage;
+}
+
+// The profile of that name (its letter case aside when no name matches exactly); false when
+// there is none.
+bool FindProfile(const QString& name, ConnectionProfile& profile) {
+    const QStringList names = ListProfileNames();
+    QString found = names.contains(name) ? name : QString();
+    for (const QString& candidate : names) {
+        if (found.isEmpty() && candidate.compare(name, Qt::CaseInsensitive) == 0)
+            found = candidate;
+    }
+    if (found.isEmpty())
+        return false;
+    profile.name = found;
+    LoadProfile(profile);
+    return true;
+}
+
+// The files to send with the folder each goes to; false with `why` when a path is unusable.
+bool CollectFiles(const QStringList& paths, UploadRequest& request, QString& why) {
+    constexpr int kMostFiles = 1'000'000;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        QList<FolderFile> files;
+        if (info.isDir())
+            files = FilesBelow(path, kMostFiles);
+        else if (info.isFile())
+            files.append({info.absoluteFilePath(), {}});
+        else {
+            why = QStringLiteral("« %1 » n'est ni un fichier ni un dossier.").arg(path);
+            return false;
+        }
+        for (const FolderFile& file : std::as_const(files)) {
+            if (!IsCommandSafe(LastComponent(file.localPath, QLatin1Char('/'))) ||
+                !IsCommandSafe(file.subfolder)) {
+                why = QStringLiteral("« %1 » ne peut pas être envoyé : son nom contient un "
+                                     "retour à la ligne ou un caractère nul.")
+                          .arg(VisibleName(file.localPath));
+                return false;
+            }
+            request.localPaths.append(file.localPath);
+            request.subfolders.append(file.subfolder);
+            request.totalSize += QFileInfo(file.localPath).size();
+        }
+    }
+    return true;
+}
+
+int Send(const CliRequest& cli) {
+    if (const QString problem = SettingsReadProblem(); !problem.isEmpty())
+        return UsageError(problem);
+    UploadRequest request;
+    if (!FindProfile(cli.profile, request.profile))
+        return UsageError(QStringLiteral("Le profil « %1 » n'existe pas.").arg(cli.profile));
+    if (cli.folderGiven)
+        request.profile.destination = cli.folder;
+    QString why;
+    if (!CollectFiles(cli.paths, request, why))
+        return UsageError(why);
+    if (request.localPaths.isEmpty())
+        return UsageError(QStringLiteral("Aucun fichier à envoyer."));
+
+    FtpControl control;
+    control.SetSettings(SettingsOf(request.profile));
+    const auto owned = std::make_unique<UploadJob>(request);
+    UploadJob* job = owned.get();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    QTextStream& err = Err();
+    int sent = 0;
+    QObject::connect(job, &UploadJob::progressed, job, [&](const RunProgress& progress) {
+        if (!terminal)
+            return;
+        err << "\r" << progress.runPercent << " %  " << RateText(progress.file.bytesPerSecond)
+            << "      ";
+        err.flush();
+    });
+    QObject::connect(job, &UploadJob::fileDone, job, [&](int index, FileOutcome outcome) {
+        if (outcome == FileOutcome::Sent)
+            ++sent;
+        if (terminal)
+            return;
+        const QString& local = request.localPaths[index];
+        if (outcome == FileOutcome::Sent)
+            err << "envoyé : " << local << '\n';
+        else
+            err << "échec : " << local << '\n';
+        err.flush();
+    });
+    QObject::connect(job, &RemoteJob::finished, job, [&, job] {
+        const UploadOutcome& outcome = job->Outcome();
+        if (terminal)
+            err << '\n';
+        int status = kExitOk;
+        if (!outcome.connected) {
+            const RemoteResult login = job->Result();
+            const bool trust =
+                (login.error == RemoteError::Tls || login.error == RemoteError::HostKey) &&
+                !login.peer.IsEmpty();
+            err << "Connexion au site impossible : "
+                << (trust ? login.message +
+                                QStringLiteral("\n\nOuvrez une fois la fenêtre de Kestrane "
+                                               "pour décider de lui faire confiance.")
+                          : outcome.connectResponse)
+                << '\n';
+            status = kExitConnection;
+        } else if (!outcome.allSent || outcome.cancelled) {
+            err << (outcome.cancelled
+                        ? QStringLiteral("Envoi interrompu.")
+                        : QStringLiteral("Erreur pendant l'envoi : ") + outcome.failure)
+                << '\n';
+            status = kExitTransfer;
+        } else {
+            err << sent << (sent > 1 ? " fichiers envoyés.\n" : " fichier envoyé.\n");
+        }
+        err.flush();
+        QCoreApplication::exit(status);
+    });
+    // Ctrl-C stops the run as the window's "Annuler" does: the files online stay whole.
+    g_interrupted = false;
+    std::signal(SIGINT, [](int) { g_interrupted = true; });
+    std::signal(SIGTERM, [](int) { g_interrupted = true; });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, job, [job] {
+        if (g_interrupted)
+            job->Cancel();
+    });
+    watch.start(100);
+    control.Start(job);
+    const int status = QCoreApplication::exec();
+    watch.stop();
+    return status;
+}
+
+} // namespace
+
+int RunCommandLine(const CliRequest& request) {
+    QTextStream out(stdout);
+    switch (request.command) {
+    case CliCommand::Window:
+        break;
+    case CliCommand::Help:
+        out << CliHelpText();
+        return kExitOk;
+    case CliCommand::Version:
+        out << QStringLiteral("Kestrane %1.%2\n")
+                   .arg(kVersionMajor)
+                   .arg(kVersionMinor, 2, 10, QLatin1Char('0'));
+        return kExitOk;
+    case CliCommand::ListProfiles:
+        if (const QString problem = SettingsReadProblem(); !problem.isEmpty())
+            return UsageError(problem);
+        for (const QString& name : ListProfileNames())
+            out << name << '\n';
+        return kExitOk;
+    case CliCommand::Usage:
+        return UsageError(request.error);
+    case CliCommand::Send:
+        return Send(request);
+    }
+    return kExitUsage;
+}
+
+} // namespace kestrane

@@ -1,0 +1,138 @@
+// The command line for scripts, run as a script runs it: the program itself, without a display,
+// against a real server. Exit statuses tell success, a usage error, a refused login and a failed
+// send apart; its lines when standard error is no terminal say what became of each file; the
+// journal is kept; nothing secret is printed.
+#include "FileBytes.h"
+#include "TestDataFolder.h"
+#include "TestFtpServer.h"
+#include "journal/ActivityLog.h"
+#include "scrambling/PasswordCodec.h"
+#include "settings/Settings.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace kestrane;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Ran {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<QTemporaryDir> m_data;
+    TestFtpServer m_server{TestFtpServer::Kind::Pyftpdlib};
+    QTemporaryDir m_local;
+
+    Ran Run(const QStringList& arguments) {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"WAYLAND_DISPLAY"_s);
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        environment.insert(u"KESTRANE_HOME"_s, m_data->path());
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(KESTRANE_PROGRAM), arguments);
+        Ran ran;
+        if (!program.waitForFinished(60000))
+            return ran;
+        ran.status = program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+        ran.out = QString::fromUtf8(program.readAllStandardOutput());
+        ran.err = QString::fromUtf8(program.readAllStandardError());
+        return ran;
+    }
+
+private slots:
+    void initTestCase() {
+        QString error;
+        QVERIFY2(m_server.Start(&error), qPrintable(error));
+    }
+    void init() {
+        m_data = UseFreshDataFolder();
+        const QString section = u"Mon site"_s;
+        WriteSetting(section, u"Serveur"_s, m_server.Host());
+        WriteSetting(section, u"PortFTP"_s, QString::number(m_server.Port()));
+        WriteQuotedSetting(section, u"Login"_s, m_server.User());
+        WriteQuotedSetting(section, u"Password"_s, EncodePassword(m_server.Password()));
+        WriteSetting(section, u"Destination"_s, u"/www"_s);
+        WriteSetting(section, u"Publique"_s, u"http://exemple.fr"_s);
+        QDir(m_server.RootPath()).mkpath(u"www"_s);
+    }
+
+    void sendsFilesAndFolders() {
+        const QString page = m_local.filePath(u"page.html"_s);
+        QVERIFY(WriteFileBytes(page, "<p>page</p>"));
+        QVERIFY(WriteFileBytes(m_local.filePath(u"site/css/style.css"_s), "b{}"));
+        QVERIFY(QDir(m_server.RootPath()).mkpath(u"www/neuf"_s));
+        const Ran ran = Run({u"--profil"_s, u"mon site"_s, u"--envoyer"_s, page,
+                             m_local.filePath(u"site"_s), u"--dossier"_s, u"/www/neuf"_s});
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        const QString root = m_server.RootPath() + u"/www/neuf"_s;
+        QCOMPARE(FileBytes(root + u"/page.html"_s), QByteArray("<p>page</p>"));
+        QCOMPARE(FileBytes(root + u"/site/css/style.css"_s), QByteArray("b{}"));
+        // Not a terminal: one line per file, then the count.
+        QCOMPARE(ran.err.split(u'\n', Qt::SkipEmptyParts),
+                 (QStringList{u"envoyé : "_s + page,
+                              u"envoyé : "_s + m_local.filePath(u"site/css/style.css"_s),
+                              u"2 fichiers envoyés."_s}));
+        QVERIFY(!ran.err.contains(m_server.Password()) && !ran.out.contains(m_server.Password()));
+        QStringList actions;
+        for (const LogEntry& entry : ReadLog())
+            actions.prepend(entry.action.section(u' ', 0, 0));
+        QCOMPARE(actions, (QStringList{u"Début"_s, u"Fin"_s, u"Ajouter"_s, u"Ajouter"_s,
+                                       u"Début"_s, u"Fin"_s}));
+        QCOMPARE(ReadSetting(u"Mon site"_s, u"Destination"_s), u"/www"_s); // not changed
+    }
+
+    void exitStatuses_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("told");
+        const QString file = m_local.filePath(u"a.txt"_s);
+        QTest::newRow("help") << QStringList{u"--aide"_s} << false << 0 << QString();
+        QTest::newRow("bad option") << QStringList{u"--envoyez"_s, file} << false << 2
+                                    << u"Option inconnue : --envoyez"_s;
+        QTest::newRow("no profile") << QStringList{u"--envoyer"_s, file} << false << 2
+                                    << u"--profil NOM"_s;
+        QTest::newRow("unknown profile")
+            << QStringList{u"--profil"_s, u"autre"_s, u"--envoyer"_s, file} << false << 2
+            << u"Le profil « autre » n'existe pas."_s;
+        QTest::newRow("missing file")
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file + u"x"_s} << false
+            << 2 << u"n'est ni un fichier ni un dossier"_s;
+        QTest::newRow("wrong password")
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file} << true << 3
+            << u"Connexion au site impossible : 530"_s;
+        QTest::newRow("folder refused by the server")
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file, u"--dossier"_s,
+                           u"/absent/ici"_s}
+            << false << 4 << u"Erreur pendant l'envoi"_s;
+    }
+    void exitStatuses() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, wrongPassword);
+        QFETCH(int, status);
+        QFETCH(QString, told);
+        QVERIFY(WriteFileBytes(m_local.filePath(u"a.txt"_s), "a"));
+        if (wrongPassword)
+            WriteQuotedSetting(u"Mon site"_s, u"Password"_s, EncodePassword(u"faux-Secret"_s));
+        const Ran ran = Run(arguments);
+        QCOMPARE(ran.status, status);
+        QVERIFY2(ran.err.contains(told), qPrintable(ran.err));
+        QVERIFY(!ran.err.contains(u"faux-Secret"_s));
+        if (status == 0)
+            QVERIFY(ran.out.contains(u"--envoyer"_s));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
