@@ -7,6 +7,7 @@
 #include "SendListNames.h"
 #include "TestDataFolder.h"
 #include "TestFtpServer.h"
+#include "TestHttpServer.h"
 #include "journal/ActivityLog.h"
 #include "profiles/ConnectionProfile.h"
 #include "remote/FtpControl.h"
@@ -614,6 +615,51 @@ private slots:
             QCOMPARE(window.SendListRows()->rowCount(),
                      answer == MsgResult::kYes ? EnvoiFrm::kFolderFilesAsked + 1 : 0);
         }
+    }
+
+    // With the profile's check, the run asks each public address once its files are sent, and
+    // tells those that do not answer 200 with the size sent: a missing page, a stale copy.
+    void publicAddressesChecked() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind != 0)
+            QSKIP("once, beside pyftpdlib");
+        const QString target = UseServer();
+        const QString folder = ReadSetting(u"Profil standard"_s, u"Destination"_s);
+        TestHttpServer web;
+        QString error;
+        QVERIFY2(web.Start(&error), qPrintable(error));
+        WriteSetting(u"Profil standard"_s, u"Publique"_s, web.BaseUrl());
+        WriteSetting(u"Profil standard"_s, u"VerifierAdresses"_s, u"-1"_s);
+        // The web server shows the site's a.txt, an old b.txt, and no c.txt.
+        const QString shown = web.RootPath() + folder;
+        QVERIFY(QDir().mkpath(shown));
+        QVERIFY(QFile::link(target + u"/a.txt"_s, shown + u"/a.txt"_s));
+        QVERIFY(WriteFileBytes(shown + u"/b.txt"_s, "ancien"));
+
+        EnvoiFrm window;
+        window.AddImmediately({LocalFile(u"a.txt"_s, "aaaa"), LocalFile(u"b.txt"_s, "bbbbbbbbbb"),
+                               LocalFile(u"c.txt"_s, "c")});
+        MessageBoxHook hook;
+        Send(window);
+        QCOMPARE(hook.Messages().size(), 1);
+        const QString text = hook.Messages()[0].text;
+        QVERIFY2(text.startsWith(u"2 adresses publiques ne répondent pas comme prévu :"_s),
+                 qPrintable(text));
+        QVERIFY2(text.contains(web.BaseUrl() + folder +
+                               u"/b.txt : taille de 6 octets au lieu de "
+                               "10 octets"_s),
+                 qPrintable(text));
+        QVERIFY(text.contains(web.BaseUrl() + folder + u"/c.txt : répond 404"_s));
+        QVERIFY(!text.contains(u"/a.txt"_s));
+
+        QVERIFY(QFile::remove(shown + u"/b.txt"_s));
+        QVERIFY(QFile::link(target + u"/b.txt"_s, shown + u"/b.txt"_s));
+        QVERIFY(QFile::link(target + u"/c.txt"_s, shown + u"/c.txt"_s));
+        window.AddImmediately({LocalFile(u"a.txt"_s, "aaaa")});
+        Send(window);
+        QCOMPARE(hook.Messages().size(), 1);
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 u"Envoi terminé ; adresses publiques vérifiées."_s);
     }
 
     void refusedConnection() {

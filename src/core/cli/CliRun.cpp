@@ -147,6 +147,8 @@ int Send(const CliRequest& cli) {
             status = kExitTransfer;
         } else {
             err << sent << (sent > 1 ? " fichiers envoyés.\n" : " fichier envoyé.\n");
+            if (!outcome.addressProblems.isEmpty())
+                err << "attention : " << AddressProblemsText(outcome.addressProblems) << '\n';
         }
         err.flush();
         QCoreApplication::exit(status);

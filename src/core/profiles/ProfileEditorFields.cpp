@@ -44,6 +44,7 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         // Only in a profile that has a key: an empty value takes the key away.
         plain("ClePrivee", fields.keyFile);
         plain("PhraseCle", EncodePassword(fields.keyPassphrase));
+        plain("VerifierAdresses", fields.verifyAddresses ? QStringLiteral("-1") : QString());
     });
 }
 

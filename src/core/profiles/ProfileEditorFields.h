@@ -22,6 +22,7 @@ struct ProfileEditorFields {
     RemoteProtocol protocol = RemoteProtocol::Ftp;
     QString keyFile;
     QString keyPassphrase;
+    bool verifyAddresses = false;
 };
 
 // Writes the edited fields to the profile's section in one write of the file, trimmed, in the

@@ -34,6 +34,8 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
     // Only in a profile that has a key: an empty value takes the key away.
     batch.Write(s, Key("ClePrivee"), profile.keyFile);
     batch.Write(s, Key("PhraseCle"), EncodePassword(profile.keyPassphrase));
+    batch.Write(s, Key("VerifierAdresses"),
+                profile.verifyAddresses ? QStringLiteral("-1") : QString());
 }
 
 } // namespace
@@ -73,6 +75,7 @@ void LoadProfile(ConnectionProfile& profile) {
     profile.password = DecodePassword(ReadSetting(s, Key("Password")));
     profile.keyFile = ReadSetting(s, Key("ClePrivee"));
     profile.keyPassphrase = DecodePassword(ReadSetting(s, Key("PhraseCle")));
+    profile.verifyAddresses = ReadBoolSetting(s, Key("VerifierAdresses"));
     // Stored with a final "/" by the Windows version or by hand: every address would double it.
     profile.publicAddress = TidyPublicAddress(ReadSetting(s, Key("Publique")));
     profile.fullPaths = ReadBoolSetting(s, Key("NomComplet"));

@@ -59,7 +59,7 @@ void UploadJob::ReadReports() {
         case Report::Kind::Stage:
             if (!m_clock.isValid())
                 m_clock.start();
-            emit stageChanged(UploadStage::Sending);
+            emit stageChanged(report.stage);
             break;
         case Report::Kind::Started:
             emit fileStarted(report.index);
@@ -106,6 +106,14 @@ RemoteResult UploadJob::Run(RemoteSession& session) {
     Tell(stage);
     m_outcome.allSent = SendAll(session);
     session.Disconnect();
+    if (m_outcome.allSent && m_request.profile.verifyAddresses && !Token().IsCancelled()) {
+        Report checking;
+        checking.kind = Report::Kind::Stage;
+        checking.stage = UploadStage::CheckingAddresses;
+        Tell(checking);
+        m_outcome.addressProblems = CheckPublishedFiles(m_published, Token());
+        m_outcome.addressesChecked = !Token().IsCancelled();
+    }
     if (!m_foldersMade.isEmpty()) {
         // The folders the run made join the memorised tree, as those made in the browser do.
         SiteBase base;
@@ -219,8 +227,9 @@ bool UploadJob::SendAll(RemoteSession& session) {
 
         if (result.Ok()) {
             log.Add(QString::fromUtf16(LogActionText::kSendEnd), QString(), QString());
-            tell(Report::Kind::Ended, index, FileOutcome::Sent, length,
-                 PublicAddressFor(profile, name));
+            const QString address = PublicAddressFor(profile, name);
+            m_published.append({address, length});
+            tell(Report::Kind::Ended, index, FileOutcome::Sent, length, address);
             continue;
         }
         const bool cancelled = Token().IsCancelled();

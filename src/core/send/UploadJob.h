@@ -2,6 +2,7 @@
 
 #include "profiles/ConnectionProfile.h"
 #include "remote/RemoteJob.h"
+#include "send/AddressCheck.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
@@ -27,7 +28,7 @@ struct UploadRequest {
 enum class FileOutcome { Sent, Failed, Cancelled };
 
 // Where a run stands.
-enum class UploadStage { Connecting, Sending };
+enum class UploadStage { Connecting, Sending, CheckingAddresses };
 
 // Where a run stands, for the progress bars and labels.
 struct RunProgress {
@@ -48,6 +49,10 @@ struct UploadOutcome {
     QStringList addresses;   // public addresses of the files sent, in order
     qint64 measuredRate = 0; // what the servers achieved (RateMeter); 0 when nothing was timed
     QString failure;         // why the file that failed did, in French
+    // With the profile's check: the public addresses asked once every file was sent, and
+    // those that did not answer as they should.
+    bool addressesChecked = false;
+    QList<AddressProblem> addressProblems;
 };
 
 // The whole upload run as one job: it logs in with the connection's settings, sends the files
@@ -80,6 +85,7 @@ private:
     struct Report {
         enum class Kind { Stage, Started, Ended, Progress } kind = Kind::Progress;
         int index = 0;
+        UploadStage stage = UploadStage::Sending;
         FileOutcome outcome = FileOutcome::Sent;
         qint64 length = 0;
         QString address;
@@ -99,8 +105,9 @@ private:
     // The server path of a file or folder below the destination.
     QString ServerPath(const QString& relative) const;
 
-    QSet<QString> m_foldersMet; // subfolders known to exist (worker)
-    QStringList m_foldersMade;  // server paths of the folders the run made (worker)
+    QList<PublishedFile> m_published; // the files sent and their addresses (worker)
+    QSet<QString> m_foldersMet;       // subfolders known to exist (worker)
+    QStringList m_foldersMade;        // server paths of the folders the run made (worker)
 
     const UploadRequest m_request;
     UploadOutcome m_outcome; // the worker writes the run's part, this thread the rest

@@ -68,8 +68,10 @@ void EnvoiFrm::SendFiles() {
 
     m_job = std::make_unique<UploadJob>(request);
     UploadJob* job = m_job.get();
-    connect(job, &UploadJob::stageChanged, this, [this] {
-        SetStatus(QStringLiteral("Envoi ") + m_runWord + QStringLiteral(" en cours ..."));
+    connect(job, &UploadJob::stageChanged, this, [this](UploadStage stage) {
+        SetStatus(stage == UploadStage::CheckingAddresses
+                      ? QStringLiteral("Vérification des adresses publiques ...")
+                      : QStringLiteral("Envoi ") + m_runWord + QStringLiteral(" en cours ..."));
     });
     connect(job, &UploadJob::fileStarted, this, [this](int row) {
         m_ui->ListFtp->scrollTo(m_model->index(row, 0));
@@ -97,8 +99,14 @@ void EnvoiFrm::RunEnded() {
     m_job.release()->deleteLater(); // it is emitting the signal that brought us here
     const bool complete = outcome.connected && outcome.allSent && !outcome.cancelled;
     setWindowTitle(NormalCaption()); // the progress caption goes before any message
-    if (complete) {
-        SetStatus(QStringLiteral("Envoi terminé."));
+    if (complete && outcome.addressesChecked && !outcome.addressProblems.isEmpty()) {
+        SetStatus(QStringLiteral("Envoi terminé ; des adresses publiques ne répondent pas."));
+        CenteredMessageBox(this, AddressProblemsText(outcome.addressProblems),
+                           MsgStyle::kExclamation, windowTitle());
+    } else if (complete) {
+        SetStatus(outcome.addressesChecked
+                      ? QStringLiteral("Envoi terminé ; adresses publiques vérifiées.")
+                      : QStringLiteral("Envoi terminé."));
     } else if (outcome.connected || outcome.cancelled) {
         SetStatus(QStringLiteral("Erreur ou Annulation pendant l'envoi ") + m_runWord +
                   QLatin1Char('.'));
