@@ -133,6 +133,30 @@ private slots:
         QCOMPARE(entries[5].size, qint64(0)); // a negative size from a server counts nothing
     }
 
+    // The permission bits, which a replaced file keeps: from LIST's mode column (set-id and
+    // sticky letters read as execute or not) and from MLSD's unix.mode fact.
+    void permissionBits_data() {
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("list") << false << u"-rwxr-x---  1 u g 10 Dec 13 10:00 a"_s << 0750;
+        QTest::newRow("list, set-id and sticky")
+            << false << u"-rwsr-xr-T  1 u g 10 Dec 13 10:00 a"_s << 0754;
+        QTest::newRow("list, no mode") << false << u"-?????????  1 u g 10 Dec 13 10:00 a"_s << -1;
+        QTest::newRow("mlsd") << true << u"type=file;size=1;unix.mode=0640; a"_s << 0640;
+        QTest::newRow("mlsd, Python's octal") << true << u"type=file;unix.mode=0o750; a"_s << 0750;
+        QTest::newRow("mlsd, nonsense") << true << u"type=file;unix.mode=zz; a"_s << -1;
+    }
+    void permissionBits() {
+        QFETCH(bool, mlsd);
+        QFETCH(QString, line);
+        QFETCH(int, mode);
+        const std::optional<RemoteEntry> entry =
+            mlsd ? ParseMlsdLine(line) : ParseListLine(line, QDate(2026, 12, 13));
+        QVERIFY(entry);
+        QCOMPARE(entry->mode, mode);
+    }
+
     void unsafeNamesAreDropped() {
         const QByteArray text = "drwxr-xr-x 2 u g 4096 Dec 1 10:00 .\n"
                                 "drwxr-xr-x 2 u g 4096 Dec 1 10:00 ..\n"

@@ -437,6 +437,8 @@ private slots:
         QVERIFY(WriteFileBytes(site.Root() + u"/docs/page.html"_s, "<p>bonjour</p>"));
         QVERIFY(QDir().mkpath(site.Root() + u"/docs/images"_s));
         site.server.GrantFilesToServer();
+        const QFile::Permissions privateFile = QFile::ReadOwner | QFile::WriteOwner;
+        QVERIFY(QFile::setPermissions(site.Root() + u"/docs/page.html"_s, privateFile));
         const RemoteSettings settings = SettingsOf(site.server.Profile());
         QCOMPARE(settings.pinnedFingerprint, trusted);
         site.internet = std::make_unique<InternetSession>();
@@ -473,6 +475,10 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(FileBytes(site.Root() + u"/docs/page.html"_s),
                                   QByteArray("<p>bonjour</p>!"), 20000);
         QVERIFY(WaitReady(*browser));
+        // The edited file is still the owner's alone.
+        QCOMPARE(QFileInfo(site.Root() + u"/docs/page.html"_s).permissions() &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther),
+                 QFile::Permissions());
         QVERIFY2(messages.Messages().isEmpty(), qPrintable(MessageTexts(messages).join(u'\n')));
         ForgetThisRunsTrust();
     }

@@ -662,6 +662,34 @@ private slots:
                  u"Envoi terminé ; adresses publiques vérifiées."_s);
     }
 
+    // A replaced file keeps its permissions: a script stays executable, a private file private.
+    void replacedFilesKeepTheirPermissions() {
+        const QString target = UseServer();
+        const QMap<QString, QFile::Permissions> kept{
+            {u"script.cgi"_s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                  QFile::ReadGroup | QFile::ExeGroup},
+            {u"secret.txt"_s, QFile::ReadOwner | QFile::WriteOwner}};
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            QVERIFY(WriteFileBytes(target + u'/' + it.key(), "ancien"));
+            QVERIFY(QFile::setPermissions(target + u'/' + it.key(), it.value()));
+        }
+        Server().GrantFilesToServer();
+        EnvoiFrm window;
+        window.AddImmediately({LocalFile(u"script.cgi"_s, "#!/bin/sh"),
+                               LocalFile(u"secret.txt"_s, "mot secret"),
+                               LocalFile(u"nouveau.html"_s, "<p>")});
+        MessageBoxHook hook;
+        Send(window);
+        QVERIFY2(hook.Messages().isEmpty(), qPrintable(hook.Messages().value(0).text));
+        QCOMPARE(FileBytes(target + u"/secret.txt"_s), QByteArray("mot secret"));
+        for (auto it = kept.cbegin(); it != kept.cend(); ++it) {
+            const QFile::Permissions unix = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                            QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                            QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+            QCOMPARE(QFileInfo(target + u'/' + it.key()).permissions() & unix, it.value());
+        }
+    }
+
     void refusedConnection() {
         UseServer();
         WriteQuotedSetting(u"Profil standard"_s, u"Password"_s, EncodePassword(u"faux"_s));

@@ -90,6 +90,7 @@ public:
     kestrane::RemoteResult RemoveFolder(const QString& path) override;
     kestrane::RemoteResult DeleteFile(const QString& path) override;
     kestrane::RemoteResult Rename(const QString& from, const QString& to) override;
+    kestrane::RemoteResult SetMode(const QString&, int) override { return {}; }
     kestrane::RemoteResult FileInfo(const QString& path, qint64& size,
                                     QDateTime& modified) override;
     kestrane::RemoteResult Store(QIODevice& source, qint64 size, const QString& path,

@@ -115,7 +115,7 @@ RemoteTask* FtpControl::SendFile(const QString& localPath, const QString& remote
                                  QObject* owner) {
     return LaunchTask(
         [localPath, remotePath](RemoteSession& session, const RemoteSession::ProgressFn& progress) {
-            return session.Upload(localPath, remotePath, progress);
+            return session.Upload(localPath, remotePath, progress, RemoteSession::kLookUpMode);
         },
         owner);
 }

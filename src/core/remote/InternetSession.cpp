@@ -104,7 +104,8 @@ RemoteTask* InternetSession::WriteFile(const QString& remotePath, const QByteArr
             QByteArray data = contents;
             QBuffer source(&data);
             source.open(QIODevice::ReadOnly);
-            return session.Upload(source, data.size(), remotePath, progress);
+            return session.Upload(source, data.size(), remotePath, progress,
+                                  RemoteSession::kLookUpMode);
         },
         owner);
 }

@@ -75,9 +75,30 @@ QString NameAfter(const QString& line, qsizetype end) {
     return end < line.size() ? line.mid(end + 1) : QString();
 }
 
+// "-rwxr-x---" gives 0750 (set-id and sticky bits aside); -1 when it is no mode.
+int ModeOf(QStringView text) {
+    if (text.size() < 10)
+        return -1;
+    int mode = 0;
+    for (int i = 0; i < 9; ++i) {
+        const QChar c = text[1 + i];
+        const char expected = "rwxrwxrwx"[i];
+        const bool execute = expected == 'x';
+        const bool on = c == QLatin1Char(expected) ||
+                        (execute && (c == QLatin1Char('s') || c == QLatin1Char('t')));
+        const bool off =
+            c == QLatin1Char('-') || (execute && (c == QLatin1Char('S') || c == QLatin1Char('T')));
+        if (!on && !off)
+            return -1;
+        mode = (mode << 1) | (on ? 1 : 0);
+    }
+    return mode;
+}
+
 std::optional<RemoteEntry> ParseUnixLine(const QString& line, const QDate& today) {
     const QChar type = line[0];
     RemoteEntry entry;
+    entry.mode = ModeOf(line);
     if (type == QLatin1Char('d'))
         entry.kind = RemoteEntry::Kind::Folder;
     else if (type == QLatin1Char('l'))
@@ -205,6 +226,13 @@ std::optional<RemoteEntry> ParseMlsdLine(const QString& line) {
             typed = true;
         } else if (name == QLatin1String("size") || name == QLatin1String("sizd")) {
             entry.size = std::max<qint64>(0, value.toLongLong()); // a hostile "-6" counts 0
+        } else if (name == QLatin1String("unix.mode")) {
+            // Octal: "0750", or "0o750" from Python servers.
+            bool ok = false;
+            const int mode =
+                QStringView(value).mid(value.startsWith(QLatin1String("0o")) ? 2 : 0).toInt(&ok, 8);
+            if (ok && mode >= 0 && mode <= 07777)
+                entry.mode = mode & 0777;
         } else if (name == QLatin1String("modify")) {
             // UTC, "YYYYMMDDHHMMSS" possibly followed by ".sss".
             QDateTime utc = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));

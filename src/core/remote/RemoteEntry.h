@@ -15,6 +15,7 @@ struct RemoteEntry {
     qint64 size = 0;
     QDateTime modified; // local date and time; invalid when the server gave none
     QString linkTarget;
+    int mode = -1; // permission bits (0644...); -1 when the listing did not give them
 
     bool IsFolder() const { return kind == Kind::Folder; }
 };

@@ -76,6 +76,8 @@ public:
     virtual RemoteResult DeleteFile(const QString& path) = 0;
     // Renames (or moves) a file or folder; a name in use is the server's to refuse or replace.
     virtual RemoteResult Rename(const QString& from, const QString& to) = 0;
+    // Gives a file the permission bits `mode` (0644...).
+    virtual RemoteResult SetMode(const QString& path, int mode) = 0;
     // Size of a remote file (NotFound when there is none). The time is the server's, in local
     // time, invalid when the server does not give it.
     virtual RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) = 0;
@@ -106,12 +108,20 @@ public:
     // straight onto its name, the complete copy being deleted only after that succeeded. A
     // failed or cancelled send deletes only the temporary file; the message of a failure says
     // where each version is.
+    //
+    // The file it replaces keeps its permissions: the new version is given `keepMode` (the old
+    // one's permission bits, from a listing the caller has) before it takes the name;
+    // `kLookUpMode` lists the folder first to learn them; -1 leaves the server's default.
+    static constexpr int kLookUpMode = -2;
     RemoteResult Upload(const QString& localPath, const QString& remotePath,
-                        const ProgressFn& progress);
+                        const ProgressFn& progress, int keepMode = -1);
     // The same for `size` bytes read from `source` (a file, or text in memory), which must be
     // able to seek back to its start.
     RemoteResult Upload(QIODevice& source, qint64 size, const QString& remotePath,
-                        const ProgressFn& progress);
+                        const ProgressFn& progress, int keepMode = -1);
+    // The permission bits of the file at `path`, from a listing of its folder; -1 when there is
+    // no such file or the listing does not tell.
+    int ExistingMode(const QString& path);
     // Renames a file onto `to`, replacing a file already there without ever losing one: when
     // the server refuses because `to` exists, that file is renamed aside, the source renamed
     // onto the name and the aside copy deleted, or put back when the rename failed.

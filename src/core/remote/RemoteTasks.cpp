@@ -25,7 +25,7 @@ RemoteTask::Work ChangeFolder(const QString& path) {
 RemoteTask::Work Send(const QString& localPath, const QString& remotePath) {
     return
         [localPath, remotePath](RemoteSession& session, const RemoteSession::ProgressFn& progress) {
-            return session.Upload(localPath, remotePath, progress);
+            return session.Upload(localPath, remotePath, progress, RemoteSession::kLookUpMode);
         };
 }
 

@@ -35,21 +35,39 @@ void RemoteSession::DiscardQuietly(const QString& path) {
     SetReplyMemory(replies); // what the user hears of is the failure, not the clean-up
 }
 
+int RemoteSession::ExistingMode(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0    ? QString()
+                           : slash == 0 ? QStringLiteral("/")
+                                        : path.left(slash);
+    const QString name = path.mid(slash + 1);
+    RemoteEntries entries;
+    if (!List(folder.isEmpty() ? QStringLiteral(".") : folder, entries, EmptyListing::Accept).Ok())
+        return -1;
+    for (const RemoteEntry& entry : std::as_const(entries)) {
+        if (entry.name == name && entry.kind == RemoteEntry::Kind::File)
+            return entry.mode;
+    }
+    return -1;
+}
+
 RemoteResult RemoteSession::Upload(const QString& localPath, const QString& remotePath,
-                                   const ProgressFn& progress) {
+                                   const ProgressFn& progress, int keepMode) {
     if (const RemoteResult refused = Begin({remotePath}, NameUse::InAddress); !refused.Ok())
         return refused;
     QFile file(localPath);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return Failure(RemoteError::LocalFile, FrenchErrorText(RemoteError::LocalFile) +
                                                    QLatin1Char('\n') + file.errorString());
-    return Upload(file, file.size(), remotePath, progress);
+    return Upload(file, file.size(), remotePath, progress, keepMode);
 }
 
 RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString& remotePath,
-                                   const ProgressFn& progress) {
+                                   const ProgressFn& progress, int keepMode) {
     if (const RemoteResult login = Begin({remotePath}, NameUse::InAddress); !login.Ok())
         return login;
+    if (keepMode == kLookUpMode)
+        keepMode = ExistingMode(remotePath);
     const QString& target = remotePath;
     const QString partial = HiddenBeside(target, kPartialSuffix);
     bool dataSent = false;
@@ -67,6 +85,13 @@ RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString
     {
         // The file is complete: putting it in place is finished even when a cancel comes now.
         Shield shield(*this, -1);
+        // The version it replaces keeps its permissions (an executable script, a private
+        // file), before the name is taken; a server that refuses leaves its default.
+        if (keepMode >= 0) {
+            const QStringList replies = ReplyMemory();
+            SetMode(partial, keepMode);
+            SetReplyMemory(replies);
+        }
         if (Rename(partial, target).Ok())
             return {};
     }

@@ -123,6 +123,28 @@ RemoteResult UploadJob::Run(RemoteSession& session) {
     return {};
 }
 
+int UploadJob::ModeOnServer(RemoteSession& session, const QString& serverPath) {
+    const QString folder = ParentPath(serverPath, QLatin1Char('/'));
+    auto known = m_modes.find(folder);
+    if (known == m_modes.end()) {
+        QHash<QString, int> modes;
+        RemoteEntries entries;
+        // A folder the run made holds nothing to keep.
+        if (!m_foldersMade.contains(folder) &&
+            session
+                .List(folder.isEmpty() ? QStringLiteral("/") : folder, entries,
+                      RemoteSession::EmptyListing::Accept)
+                .Ok()) {
+            for (const RemoteEntry& entry : std::as_const(entries)) {
+                if (entry.kind == RemoteEntry::Kind::File && entry.mode >= 0)
+                    modes.insert(entry.name, entry.mode);
+            }
+        }
+        known = m_modes.insert(folder, modes);
+    }
+    return known->value(LastComponent(serverPath, QLatin1Char('/')), -1);
+}
+
 QString UploadJob::ServerPath(const QString& relative) const {
     QString path = RemotePathFor(m_request.profile, relative);
     if (!path.startsWith(QLatin1Char('/')))
@@ -215,7 +237,9 @@ bool UploadJob::SendAll(RemoteSession& session) {
         } else if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
             QElapsedTimer took;
             took.start();
-            result = session.Upload(local, local.size(), ServerPath(name), progress);
+            const QString target = ServerPath(name);
+            result = session.Upload(local, local.size(), target, progress,
+                                    ModeOnServer(session, target));
             if (result.Ok())
                 rate.Add(local.size(), took.nsecsElapsed());
             m_outcome.measuredRate = rate.BytesPerSecond();

@@ -5,6 +5,7 @@
 #include "send/AddressCheck.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
@@ -106,8 +107,12 @@ private:
     QString ServerPath(const QString& relative) const;
 
     QList<PublishedFile> m_published; // the files sent and their addresses (worker)
-    QSet<QString> m_foldersMet;       // subfolders known to exist (worker)
-    QStringList m_foldersMade;        // server paths of the folders the run made (worker)
+    // The permission bits of the files already in each folder the run sends into, read once
+    // per folder so that a replaced file keeps its own (worker).
+    int ModeOnServer(RemoteSession& session, const QString& serverPath);
+    QHash<QString, QHash<QString, int>> m_modes;
+    QSet<QString> m_foldersMet; // subfolders known to exist (worker)
+    QStringList m_foldersMade;  // server paths of the folders the run made (worker)
 
     const UploadRequest m_request;
     UploadOutcome m_outcome; // the worker writes the run's part, this thread the rest

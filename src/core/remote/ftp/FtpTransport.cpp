@@ -207,8 +207,14 @@ RemoteResult FtpTransport::Connect() {
         fresh ? QStringList{QStringLiteral("*FEAT"), QStringLiteral("*OPTS UTF8 ON")}
               : QStringList{QStringLiteral("*NOOP")};
     const RemoteResult result = Perform(operation);
-    if (result.Ok() && fresh)
+    if (result.Ok() && fresh) {
         ReadFeatures();
+        if (!m_askModes.isEmpty()) {
+            const QStringList replies = m_lastReply;
+            RunCommands({m_askModes}, 2); // a refusal only leaves the modes unknown
+            m_lastReply = replies;
+        }
+    }
     if (!result.Ok() && !fresh) // the session was gone: log in again
         return Connect();
     return result;
@@ -216,12 +222,30 @@ RemoteResult FtpTransport::Connect() {
 
 void FtpTransport::ReadFeatures() {
     m_mlsd = false;
+    m_askModes.clear();
     for (const QStringList& reply : std::as_const(m_replies)) {
         if (!reply.first().startsWith(QLatin1String("211")))
             continue;
         for (const QString& line : reply) {
-            if (line.trimmed().startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
-                m_mlsd = true;
+            const QString feature = line.trimmed();
+            if (!feature.startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
+                continue;
+            m_mlsd = true;
+            // "MLST type*;size*;modify*;unix.mode;": the facts with a star are given; a server
+            // that offers the permissions without giving them is asked for them too, so that a
+            // replaced file can keep its own.
+            QStringList given;
+            bool modeOffered = false;
+            for (const QString& fact :
+                 feature.mid(4).trimmed().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+                if (fact.endsWith(QLatin1Char('*')))
+                    given.append(fact.chopped(1));
+                else if (fact.compare(QLatin1String("unix.mode"), Qt::CaseInsensitive) == 0)
+                    modeOffered = true;
+            }
+            if (modeOffered && !given.isEmpty())
+                m_askModes = QStringLiteral("OPTS MLST ") + given.join(QLatin1Char(';')) +
+                             QStringLiteral(";unix.mode;");
         }
     }
 }
@@ -357,6 +381,14 @@ RemoteResult FtpTransport::Rename(const QString& from, const QString& to) {
         return login;
     return RunCommands(
         {QStringLiteral("RNFR ") + Resolve(from), QStringLiteral("RNTO ") + Resolve(to)}, 2);
+}
+
+RemoteResult FtpTransport::SetMode(const QString& path, int mode) {
+    if (const RemoteResult login = Begin({path}); !login.Ok())
+        return login;
+    return RunCommands(
+        {QStringLiteral("SITE CHMOD %1 ").arg(mode & 0777, 3, 8, QLatin1Char('0')) + Resolve(path)},
+        2);
 }
 
 RemoteResult FtpTransport::FileInfo(const QString& path, qint64& size, QDateTime& modified) {

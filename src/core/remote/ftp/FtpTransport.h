@@ -30,6 +30,7 @@ public:
     RemoteResult RemoveFolder(const QString& path) override;
     RemoteResult DeleteFile(const QString& path) override;
     RemoteResult Rename(const QString& from, const QString& to) override;
+    RemoteResult SetMode(const QString& path, int mode) override;
     RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) override;
     RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
                        const ProgressFn& progress, bool* dataSent) override;
@@ -61,6 +62,7 @@ private:
     mutable QByteArray m_urlPrefix; // scheme, host and port, made once
     bool m_connected = false;
     bool m_mlsd = false;
+    QString m_askModes; // the OPTS MLST that turns the permissions on, when offered
     QString m_home = QStringLiteral("/");
     QString m_current = QStringLiteral("/");
     QElapsedTimer m_idle;

@@ -339,6 +339,10 @@ RemoteResult SftpTransport::Rename(const QString& from, const QString& to) {
     return RunCommand(QStringLiteral("rename"), {from, to});
 }
 
+RemoteResult SftpTransport::SetMode(const QString& path, int mode) {
+    return RunCommand(QStringLiteral("chmod %1").arg(mode & 0777, 4, 8, QLatin1Char('0')), {path});
+}
+
 RemoteResult SftpTransport::FileInfo(const QString& path, qint64& size, QDateTime& modified) {
     size = -1;
     modified = QDateTime();

@@ -37,6 +37,7 @@ public:
     RemoteResult RemoveFolder(const QString& path) override;
     RemoteResult DeleteFile(const QString& path) override;
     RemoteResult Rename(const QString& from, const QString& to) override;
+    RemoteResult SetMode(const QString& path, int mode) override;
     RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) override;
     RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
                        const ProgressFn& progress, bool* dataSent) override;
