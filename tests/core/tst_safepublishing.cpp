@@ -81,7 +81,13 @@ private slots:
             RemoteError::NotReplaced, {u"« .page.html.kestrane-part »"_s, u"inchangée"_s});
         row("store fails midway", up, replaces, online,
             {{Op::Store, kPartial, RemoteError::ConnectionLost, 1, 10}}, online,
-            RemoteError::ConnectionLost);
+            RemoteError::ConnectionLost,
+            {u"La version en ligne de « page.html » est inchangée."_s});
+        row("store fails midway, the partial file left", up, replaces, online,
+            {{Op::Store, kPartial, RemoteError::ConnectionLost, 1, 10},
+             {Op::DeleteFile, kPartial, RemoteError::ConnectionLost}},
+            {{kTarget, kOld}, {kPartial, kNew.left(10)}}, RemoteError::ConnectionLost,
+            {u"inchangée"_s, u"« .page.html.kestrane-part », est peut-être restée"_s});
         row("store fails midway, new file", up, replaces, {},
             {{Op::Store, kPartial, RemoteError::ConnectionLost, 1, 10}}, {},
             RemoteError::ConnectionLost);

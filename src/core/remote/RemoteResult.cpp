@@ -74,6 +74,9 @@ QString CurlExplanation(int code) {
     case CURLE_SSL_CONNECT_ERROR:
         return QStringLiteral("La négociation de la connexion sécurisée (TLS) a échoué ; le mot "
                               "de passe n'a pas été envoyé.");
+    case CURLE_SSH:
+        return QStringLiteral("La session SSH a échoué : la connexion a été coupée ou le serveur "
+                              "a refusé l'opération.");
     default: {
         const RemoteError error = ErrorOfCurl(code);
         if (error == RemoteError::Protocol)

@@ -194,7 +194,8 @@ private:
     RemoteResult PutInPlace(QIODevice& source, qint64 size, const QString& target,
                             const QString& partial, const ProgressFn& progress);
     // Deletes a file left by a failed operation, within a short time; a failure is ignored.
-    void DiscardQuietly(const QString& path);
+    // True when it is gone (or was never there).
+    bool DiscardQuietly(const QString& path);
     bool Exists(const QString& path);
 
     mutable std::mutex m_tokenLock; // the token is replaced on the worker, read from anywhere

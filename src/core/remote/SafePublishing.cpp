@@ -28,11 +28,12 @@ bool RemoteSession::Exists(const QString& path) {
     return FileInfo(path, size, modified).Ok();
 }
 
-void RemoteSession::DiscardQuietly(const QString& path) {
+bool RemoteSession::DiscardQuietly(const QString& path) {
     Shield shield(*this, Cancelled() ? kAfterCancelMs : kCleanupMs);
     const QStringList replies = ReplyMemory();
-    DeleteFile(path);
+    const RemoteResult deleted = DeleteFile(path);
     SetReplyMemory(replies); // what the user hears of is the failure, not the clean-up
+    return deleted.Ok() || deleted.error == RemoteError::NotFound;
 }
 
 int RemoteSession::ExistingMode(const QString& path) {
@@ -79,7 +80,17 @@ RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString
         result = Store(source, size, partial, progress, &dataSent);
     }
     if (!result.Ok()) {
-        DiscardQuietly(partial);
+        const bool discarded = DiscardQuietly(partial);
+        if (result.error != RemoteError::Cancelled && dataSent) {
+            // Where each version is: the one online was never touched.
+            result.message += QStringLiteral("\nLa version en ligne de « %1 » est inchangée.")
+                                  .arg(NameOf(target));
+            if (!discarded)
+                result.message += QStringLiteral(" Une copie incomplète, « %1 », est peut-être "
+                                                 "restée sur le serveur ; le prochain envoi de ce "
+                                                 "fichier la remplacera.")
+                                      .arg(NameOf(partial));
+        }
         return result;
     }
     {

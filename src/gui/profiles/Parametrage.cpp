@@ -207,13 +207,19 @@ void Parametrage::ChooseKeyFile() {
 }
 
 void Parametrage::ShowKeyRows() {
-    // A private key is an SSH matter: the rows show for SFTP only.
+    // A private key is an SSH matter: its rows show for SFTP only, where the FTP transfer mode
+    // means nothing.
     const bool ssh = Protocol() == RemoteProtocol::Sftp;
     for (QWidget* widget :
          {static_cast<QWidget*>(m_ui->LblCle), static_cast<QWidget*>(m_ui->CleTxt),
           static_cast<QWidget*>(m_ui->CleBtn), static_cast<QWidget*>(m_ui->LblPhrase),
           static_cast<QWidget*>(m_ui->PhraseTxt)})
         widget->setVisible(ssh);
+    m_ui->Lbl6->setText(ssh ? QStringLiteral("Port SSH :") : QStringLiteral("Port FTP :"));
+    for (QWidget* widget :
+         {static_cast<QWidget*>(m_ui->Lbl9), static_cast<QWidget*>(m_ui->TransfertOpt0),
+          static_cast<QWidget*>(m_ui->TransfertOpt1)})
+        widget->setEnabled(!ssh);
 }
 
 RemoteProtocol Parametrage::Protocol() const {

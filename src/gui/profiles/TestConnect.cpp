@@ -133,7 +133,9 @@ void TestConnect::RunTest() {
         if (IsTrustQuestion(result)) {
             // Nothing secret was sent: the person decides, and a trusted certificate is
             // tried at once.
-            Append(QStringLiteral("Certificat du serveur non vérifié.\n"));
+            Append(result.peer.IsHostKey()
+                       ? QStringLiteral("Clé d'hôte du serveur SSH non reconnue.\n")
+                       : QStringLiteral("Certificat du serveur non vérifié.\n"));
             ShowExchange(m_job->TranscriptText());
             m_job.release()->deleteLater();
             if (AskTrust(this, m_settings, result)) {

@@ -130,12 +130,9 @@ RemoteResult SftpTransport::PerformOnce(Operation& operation) {
             curl_easy_setopt(easy, CURLOPT_SSH_AUTH_TYPES,
                              long{CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD});
         } else {
-            // The key, and the password after it when there is one. The public half is read
-            // from the private key: no ".pub" file is needed.
-            long methods = CURLSSH_AUTH_PUBLICKEY;
-            if (!m_settings.password.isEmpty())
-                methods |= CURLSSH_AUTH_PASSWORD | CURLSSH_AUTH_KEYBOARD;
-            curl_easy_setopt(easy, CURLOPT_SSH_AUTH_TYPES, methods);
+            // The key alone: a key that does not work is told, never passed over for the
+            // password. The public half is read from the private key: no ".pub" file is needed.
+            curl_easy_setopt(easy, CURLOPT_SSH_AUTH_TYPES, long{CURLSSH_AUTH_PUBLICKEY});
             curl_easy_setopt(easy, CURLOPT_SSH_PRIVATE_KEYFILE, m_keyFile.constData());
             if (!m_passphrase.isEmpty())
                 curl_easy_setopt(easy, CURLOPT_KEYPASSWD, m_passphrase.constData());
