@@ -109,13 +109,13 @@ private slots:
         const QByteArray text =
             "type=cdir;modify=20261212172600; /www\r\n"
             "type=pdir;modify=20261212172600; /\r\n"
+            "no facts here\r\n" // after no entry: passed over
             "Type=dir;Modify=20261212172600;perm=el; images\r\n"
             "type=file;size=6;modify=20261212172600.123;unix.mode=0o644; a b.txt\r\n"
             "type=file;size=5368709120;modify=20240101000000; big.iso\r\n"
             "type=OS.unix=slink:/x;size=1; lien\r\n"
             "sizd=4096;type=dir; dossier\r\n"
             "type=file;size=-6;  deux blancs\r\n"
-            "no facts here\r\n"
             "type=file;size=1; ../../etc/passwd\r\n"
             "type=file;size=1; ..\r\n";
         const RemoteEntries entries = ParseListing(text, true);
@@ -155,6 +155,35 @@ private slots:
             mlsd ? ParseMlsdLine(line) : ParseListLine(line, QDate(2026, 12, 13));
         QVERIFY(entry);
         QCOMPARE(entry->mode, mode);
+    }
+
+    // A name holding a line break arrives as two lines: the start would pass for another file.
+    // Both parts go; lines a listing holds in its own right leave the entry before them alone.
+    void namesCutByALineBreak_data() {
+        QTest::addColumn<bool>("mlsd");
+        QTest::addColumn<QByteArray>("listing");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("list") << false
+                              << QByteArray("total 8\r\n"
+                                            "-rw-r--r-- 1 u g 6 Dec 13 13:27 new\r\n"
+                                            "line.html\r\n"
+                                            "-rw-r--r-- 1 u g 1 Dec 13 13:27 ok.txt\r\n"
+                                            "crw-r--r-- 1 u g 1, 3 Dec 13 13:27 null\r\n"
+                                            "-rw-r--r-- 1 u g 1 Dec 13 13:27 last\n")
+                              << QStringList{u"ok.txt"_s, u"last"_s};
+        QTest::newRow("mlsd") << true
+                              << QByteArray("type=file;size=1; new\r\nline\r\n"
+                                            "type=cdir; .\r\ntype=file;size=1; b\r\n")
+                              << QStringList{u"b"_s};
+    }
+    void namesCutByALineBreak() {
+        QFETCH(bool, mlsd);
+        QFETCH(QByteArray, listing);
+        QFETCH(QStringList, names);
+        QStringList read;
+        for (const RemoteEntry& entry : ParseListing(listing, mlsd, QDate(2026, 12, 13)))
+            read.append(entry.name);
+        QCOMPARE(read, names);
     }
 
     void unsafeNamesAreDropped() {
@@ -207,8 +236,9 @@ private slots:
         QByteArray text;
         for (int i = 0; i < 256; ++i)
             text.append(static_cast<char>(i));
-        text += "\n-rw-r--r-- 1 u g 7 Dec 1 10:00 kept.txt\n" + QByteArray(100000, 'x') +
-                "\n\xFF\xFE\n";
+        // The damage comes first: a line after an entry could be the rest of its name.
+        text += "\n" + QByteArray(100000, 'x') + "\n\xFF\xFE\n" +
+                "-rw-r--r-- 1 u g 7 Dec 1 10:00 kept.txt\n";
         const RemoteEntries entries = ParseListing(text, false, QDate(2026, 12, 12));
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].name, u"kept.txt"_s);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTimeZone>
+#include <utility>
 
 namespace kestrane {
 
@@ -303,6 +304,19 @@ void ListingReader::Finish() {
     m_partial.clear();
 }
 
+// Whether a line that gave no entry is one the listing may hold in its own right (a LIST's
+// "total", a device, a fact line the reader passes over) rather than the rest of a name that
+// held a line break.
+bool OwnLine(const QString& text, bool mlsd) {
+    if (mlsd) {
+        const qsizetype space = text.indexOf(QLatin1Char(' '));
+        return space > 0 && text.left(space).contains(QLatin1Char('='));
+    }
+    static const QRegularExpression listed(
+        QStringLiteral("^(total \\d+$|[-dlcbpsD][-rwxsStTl]{9}|\\d{1,2}-\\d{1,2}-\\d{2,4} )"));
+    return listed.match(text).hasMatch();
+}
+
 void ListingReader::ReadLine(QByteArrayView line) {
     if (line.endsWith('\r'))
         line.chop(1);
@@ -311,8 +325,17 @@ void ListingReader::ReadLine(QByteArrayView line) {
     const QString text = QString::fromUtf8(line);
     const std::optional<RemoteEntry> entry =
         m_mlsd ? ParseMlsdLine(text) : ParseListLine(text, m_today);
-    if (!entry)
+    const bool lastWasEntry = std::exchange(m_lastLineWasEntry, false);
+    if (!entry) {
+        // A name holding a line break arrives cut in two: its start would pass for a file of
+        // another name, which a delete or a rename would then reach. Both parts are left out.
+        if (lastWasEntry && !OwnLine(text, m_mlsd) && !m_entries.isEmpty()) {
+            qCDebug(lcFtp) << "listing: entry dropped, its name seems to hold a line break:"
+                           << m_entries.last().name;
+            m_entries.removeLast();
+        }
         return;
+    }
     if (!IsSafeEntryName(entry->name)) {
         if (entry->name != QLatin1String(".") && entry->name != QLatin1String(".."))
             qCDebug(lcFtp) << "listing: entry dropped, its name is not a plain name:"
@@ -324,6 +347,7 @@ void ListingReader::ReadLine(QByteArrayView line) {
         return;
     }
     m_entries.append(*entry);
+    m_lastLineWasEntry = true;
 }
 
 RemoteEntries ParseListing(const QByteArray& text, bool mlsd, const QDate& today) {

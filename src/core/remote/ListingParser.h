@@ -55,6 +55,7 @@ private:
     bool m_skippingLongLine = false;
     bool m_limitPassed = false;
     RemoteEntries m_entries;
+    bool m_lastLineWasEntry = false; // the line before gave the last entry
 };
 
 // A whole listing held in memory, read as ListingReader does.
