@@ -87,8 +87,8 @@ private slots:
         QStringList actions;
         for (const LogEntry& entry : ReadLog())
             actions.prepend(entry.action.section(u' ', 0, 0));
-        QCOMPARE(actions, (QStringList{u"Début"_s, u"Fin"_s, u"Ajouter"_s, u"Ajouter"_s,
-                                       u"Début"_s, u"Fin"_s}));
+        QCOMPARE(actions, (QStringList{u"Début"_s, u"Fin"_s, u"Ajouter"_s, u"Ajouter"_s, u"Début"_s,
+                                       u"Fin"_s}));
         QCOMPARE(ReadSetting(u"Mon site"_s, u"Destination"_s), u"/www"_s); // not changed
     }
 
@@ -99,10 +99,10 @@ private slots:
         QTest::addColumn<QString>("told");
         const QString file = m_local.filePath(u"a.txt"_s);
         QTest::newRow("help") << QStringList{u"--aide"_s} << false << 0 << QString();
-        QTest::newRow("bad option") << QStringList{u"--envoyez"_s, file} << false << 2
-                                    << u"Option inconnue : --envoyez"_s;
-        QTest::newRow("no profile") << QStringList{u"--envoyer"_s, file} << false << 2
-                                    << u"--profil NOM"_s;
+        QTest::newRow("bad option")
+            << QStringList{u"--envoyez"_s, file} << false << 2 << u"Option inconnue : --envoyez"_s;
+        QTest::newRow("no profile")
+            << QStringList{u"--envoyer"_s, file} << false << 2 << u"--profil NOM"_s;
         QTest::newRow("unknown profile")
             << QStringList{u"--profil"_s, u"autre"_s, u"--envoyer"_s, file} << false << 2
             << u"Le profil « autre » n'existe pas."_s;
@@ -113,8 +113,8 @@ private slots:
             << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file} << true << 3
             << u"Connexion au site impossible : 530"_s;
         QTest::newRow("folder refused by the server")
-            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file, u"--dossier"_s,
-                           u"/absent/ici"_s}
+            << QStringList{u"--profil"_s, u"Mon site"_s,  u"--envoyer"_s,
+                           file,          u"--dossier"_s, u"/absent/ici"_s}
             << false << 4 << u"Erreur pendant l'envoi"_s;
     }
     void exitStatuses() {

@@ -31,7 +31,7 @@ struct ConnectionProfile {
     QString description;  // may hold line breaks ("\n")
     int transferMode = 0; // 0 passive, 1 active
     bool timeZoneOn = true;
-    int timeZoneOffset = 0; // hours
+    int timeZoneOffset = 0;       // hours
     bool verifyAddresses = false; // "VerifierAdresses": ask the public addresses after a run
 
     bool IsPassive() const { return transferMode == 0; }
