@@ -71,6 +71,9 @@ private slots:
                  qPrintable(result.message));
         QVERIFY(result.message.contains(u"signé par le serveur lui-même"_s));
         QVERIFY(result.message.contains(u"kestrane-test.invalid"_s));
+        static const QRegularExpression dates(
+            uR"(Valable du \d\d/\d\d/\d{4} \d\d:\d\d UTC au \d\d/\d\d/\d{4})"_s);
+        QVERIFY2(dates.match(result.message).hasMatch(), qPrintable(result.message));
         NothingSecretSent(*session, server, logFrom);
     }
 

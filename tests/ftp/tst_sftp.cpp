@@ -158,6 +158,19 @@ private slots:
         QVERIFY(passphrase.isEmpty() || !exchange.contains(passphrase));
     }
 
+    // A profile that names FTP for an SSH server is told which protocol to choose.
+    void ftpProfileAtAnSshServer() {
+        RemoteSettings settings = m_server->Settings();
+        settings.protocol = RemoteProtocol::Ftp;
+        settings.connectTimeoutSeconds = 2;
+        settings.stallTimeoutSeconds = 2;
+        auto session = MakeRemoteSession(settings);
+        const RemoteResult result = session->Connect();
+        QVERIFY(!result.Ok());
+        QVERIFY2(result.message.contains(u"« SFTP (SSH) »"_s), qPrintable(result.message));
+        QVERIFY(!session->GetTranscript().Text().contains(m_server->Password()));
+    }
+
     // Folders and files, names with blanks, accents and quotes included, over one session.
     void operationsOverOneSession() {
         auto session = MakeRemoteSession(Trusted());

@@ -10,7 +10,7 @@ namespace kestrane {
 struct PeerIdentity {
     QString subject; // certificate: its subject; host key: its type ("ssh-ed25519")
     QString issuer;
-    QString validFrom; // "Dec 13 10:00:00 2026 GMT"
+    QString validFrom; // "13/12/2026 10:00 UTC"
     QString validUntil;
     QString fingerprint;  // SHA-256: "AA:BB:…" for a certificate, "SHA256:…" for a host key
     QString publicKey;    // host key: "ssh-ed25519 AAAA…", as a known_hosts file holds it

@@ -1,5 +1,8 @@
 #include "remote/curl/TlsPeer.h"
 
+#include <QDateTime>
+#include <QTimeZone>
+#include <ctime>
 #include <openssl/asn1.h>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
@@ -22,7 +25,15 @@ QString NameText(const X509_NAME* name) {
     return text;
 }
 
+// "13/12/2026 10:00 UTC", as the person reads a date; OpenSSL's own form when it cannot be read.
 QString TimeText(const ASN1_TIME* time) {
+    struct tm parts = {};
+    if (ASN1_TIME_to_tm(time, &parts) == 1) {
+        const QDateTime when(QDate(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday),
+                             QTime(parts.tm_hour, parts.tm_min, parts.tm_sec), QTimeZone::utc());
+        if (when.isValid())
+            return when.toString(QStringLiteral("dd/MM/yyyy HH:mm")) + QStringLiteral(" UTC");
+    }
     BIO* out = BIO_new(BIO_s_mem());
     ASN1_TIME_print(out, time);
     char* data = nullptr;

@@ -167,6 +167,11 @@ RemoteResult FtpTransport::PerformOnce(Operation& operation) {
     }
     if (!m_replies.isEmpty())
         result.reply = ReplyCode(m_replies.last());
+    // An SSH server greets with its version where an FTP server says "220": the profile names
+    // the wrong protocol.
+    if (code != CURLE_OK && !m_connected && m_transcript.Text().contains(QLatin1String("< SSH-")))
+        result.message = QStringLiteral("Ce serveur parle SSH, pas FTP : choisissez le protocole "
+                                        "« SFTP (SSH) » dans le profil.");
     if (!request.entryPath.isEmpty()) {
         const QString home = WithoutTrailingSlash(request.entryPath);
         if (!m_connected || home != m_home) {
