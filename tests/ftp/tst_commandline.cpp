@@ -92,6 +92,53 @@ private slots:
         QCOMPARE(ReadSetting(u"Mon site"_s, u"Destination"_s), u"/www"_s); // not changed
     }
 
+    // A synchronisation on a small tree: one new file, one changed here, one newer on the server
+    // and one only there. The plan comes first; only the right files move; nothing is deleted
+    // without --supprimer; a second synchronisation has nothing to send.
+    void synchronises() {
+        const QString local = m_local.filePath(u"sync"_s);
+        const QString online = m_server.RootPath() + u"/www/sync"_s;
+        const QDateTime now = QDateTime::currentDateTime();
+        const auto put = [](const QString& path, const QByteArray& bytes, const QDateTime& when) {
+            QVERIFY(WriteFileBytes(path, bytes));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+        };
+        put(local + u"/nouveau.html"_s, "nouveau", now);
+        put(local + u"/css/modifie.css"_s, "b{color:red}", now);
+        put(online + u"/css/modifie.css"_s, "b{}", now.addDays(-1));
+        put(local + u"/plus récent.txt"_s, "ancien", now.addDays(-1));
+        put(online + u"/plus récent.txt"_s, "refait sur le site", now);
+        put(local + u"/pareil.txt"_s, "pareil", now.addSecs(-3600));
+        put(online + u"/pareil.txt"_s, "pareil", now);
+        put(online + u"/seul sur le site.txt"_s, "seul", now);
+        const QStringList sync{u"--profil"_s, u"Mon site"_s, u"--synchroniser"_s, local,
+                               u"/www/sync"_s};
+
+        Ran ran = Run(sync + QStringList{u"--simulation"_s});
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        QVERIFY2(ran.out.startsWith(u"À envoyer : 2 fichiers (19 octets) ; plus récents sur le "
+                                    "site : 1 ; seulement sur le site : 1 ; identiques : 1\n"_s),
+                 qPrintable(ran.out));
+        QVERIFY(ran.out.contains(u"à envoyer : css/modifie.css\n"_s));
+        QVERIFY(!QFile::exists(online + u"/nouveau.html"_s));
+
+        ran = Run(sync);
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        QCOMPARE(FileBytes(online + u"/nouveau.html"_s), QByteArray("nouveau"));
+        QCOMPARE(FileBytes(online + u"/css/modifie.css"_s), QByteArray("b{color:red}"));
+        QCOMPARE(FileBytes(online + u"/plus récent.txt"_s), QByteArray("refait sur le site"));
+        QVERIFY(QFile::exists(online + u"/seul sur le site.txt"_s));
+
+        ran = Run(sync + QStringList{u"--supprimer"_s});
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        QVERIFY2(ran.out.startsWith(u"À envoyer : 0 fichier (0 octet)"_s), qPrintable(ran.out));
+        QVERIFY(!QFile::exists(online + u"/seul sur le site.txt"_s));
+        QCOMPARE(ReadLog().first().action, u"Effacer un fichier"_s);
+        QCOMPARE(ReadLog().first().object, u"seul sur le site.txt"_s);
+    }
+
     void exitStatuses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("wrongPassword");

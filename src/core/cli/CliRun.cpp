@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "app/Version.h"
+#include "journal/ActivityLog.h"
 #include "profiles/ProfileStore.h"
 #include "remote/FtpControl.h"
 #include "remote/RemoteNames.h"
@@ -8,6 +9,8 @@
 #include "send/UploadJob.h"
 #include "send/UploadRules.h"
 #include "settings/Settings.h"
+#include "site/SiteChanges.h"
+#include "sync/SyncPlan.h"
 #include "text/PathHelpers.h"
 
 #include <QCoreApplication>
@@ -82,22 +85,8 @@ bool CollectFiles(const QStringList& paths, UploadRequest& request, QString& why
     return true;
 }
 
-int Send(const CliRequest& cli) {
-    if (const QString problem = SettingsReadProblem(); !problem.isEmpty())
-        return UsageError(problem);
-    UploadRequest request;
-    if (!FindProfile(cli.profile, request.profile))
-        return UsageError(QStringLiteral("Le profil « %1 » n'existe pas.").arg(cli.profile));
-    if (cli.folderGiven)
-        request.profile.destination = cli.folder;
-    QString why;
-    if (!CollectFiles(cli.paths, request, why))
-        return UsageError(why);
-    if (request.localPaths.isEmpty())
-        return UsageError(QStringLiteral("Aucun fichier à envoyer."));
-
-    FtpControl control;
-    control.SetSettings(SettingsOf(request.profile));
+// Runs the upload as the window does, its progress on standard error; the exit status.
+int RunUpload(FtpControl& control, const UploadRequest& request) {
     const auto owned = std::make_unique<UploadJob>(request);
     UploadJob* job = owned.get();
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
@@ -169,6 +158,107 @@ int Send(const CliRequest& cli) {
     return status;
 }
 
+// Runs one task on the connection and waits for it in the application's loop.
+RemoteResult RunTask(FtpControl& control, const RemoteTask::Work& work) {
+    RemoteTask task(work);
+    RemoteResult result;
+    QObject::connect(&task, &RemoteJob::finished, &task, [&](const RemoteResult& done) {
+        result = done;
+        QCoreApplication::exit(0);
+    });
+    control.Start(&task);
+    QCoreApplication::exec();
+    return result;
+}
+
+int Send(const CliRequest& cli) {
+    if (const QString problem = SettingsReadProblem(); !problem.isEmpty())
+        return UsageError(problem);
+    UploadRequest request;
+    if (!FindProfile(cli.profile, request.profile))
+        return UsageError(QStringLiteral("Le profil « %1 » n'existe pas.").arg(cli.profile));
+    if (cli.folderGiven)
+        request.profile.destination = cli.folder;
+    QString why;
+    if (!CollectFiles(cli.paths, request, why))
+        return UsageError(why);
+    if (request.localPaths.isEmpty())
+        return UsageError(QStringLiteral("Aucun fichier à envoyer."));
+    FtpControl control;
+    control.SetSettings(SettingsOf(request.profile));
+    return RunUpload(control, request);
+}
+
+// The plan first, told on standard output; then, unless it is a simulation, the files to send
+// through the upload run, and the files only on the server deleted when asked.
+int Synchronise(const CliRequest& cli) {
+    if (const QString problem = SettingsReadProblem(); !problem.isEmpty())
+        return UsageError(problem);
+    ConnectionProfile profile;
+    if (!FindProfile(cli.profile, profile))
+        return UsageError(QStringLiteral("Le profil « %1 » n'existe pas.").arg(cli.profile));
+    if (!QFileInfo(cli.localFolder).isDir())
+        return UsageError(QStringLiteral("« %1 » n'est pas un dossier.").arg(cli.localFolder));
+    const QString remote = cli.remoteFolder;
+    if (!IsCommandSafe(remote))
+        return UsageError(QStringLiteral("Le dossier du site contient un retour à la ligne."));
+    const QList<SyncFile> local = LocalSyncFiles(cli.localFolder);
+    FtpControl control;
+    control.SetSettings(SettingsOf(profile));
+    QList<SyncFile> online;
+    const RemoteResult listed = RunTask(control, [&](RemoteSession& session, const auto&) {
+        return RemoteSyncFiles(session, remote, profile, online);
+    });
+    QTextStream out(stdout);
+    if (!listed.Ok()) {
+        Err() << "Lecture du site impossible : " << listed.message << '\n';
+        Err().flush();
+        return listed.error == RemoteError::NotFound || listed.error == RemoteError::Refused ||
+                       listed.error == RemoteError::TooLarge
+                   ? kExitTransfer
+                   : kExitConnection;
+    }
+    const SyncPlan plan = PlanSync(local, online);
+    out << plan.Text(true) << '\n';
+    out.flush();
+    if (cli.simulation)
+        return kExitOk;
+    int status = kExitOk;
+    if (!plan.toSend.isEmpty()) {
+        UploadRequest request;
+        request.profile = profile;
+        request.profile.destination = remote;
+        for (const SyncFile& file : plan.toSend) {
+            request.localPaths.append(file.localPath);
+            const qsizetype slash = file.relative.lastIndexOf(u'/');
+            request.subfolders.append(slash < 0 ? QString() : file.relative.left(slash));
+            request.totalSize += file.size;
+        }
+        status = RunUpload(control, request);
+    }
+    if (status != kExitOk || !cli.deleteOnServer || plan.onlyOnServer.isEmpty())
+        return status;
+    int deleted = 0;
+    const RemoteResult removed = RunTask(control, [&](RemoteSession& session, const auto&) {
+        for (const SyncFile& file : plan.onlyOnServer) {
+            const QString path = (remote.endsWith(u'/') ? remote : remote + u'/') + file.relative;
+            if (const RemoteResult result = session.DeleteFile(path); !result.Ok())
+                return result;
+            ++deleted;
+            LogAction(AccountLabel(profile), ParentPath(path, QLatin1Char('/')),
+                      QString::fromUtf16(SiteAction::kDeleteFile),
+                      LastComponent(path, QLatin1Char('/')), QString());
+        }
+        return RemoteResult{};
+    });
+    Err() << deleted
+          << (deleted > 1 ? " fichiers effacés du site.\n" : " fichier effacé du site.\n");
+    if (!removed.Ok())
+        Err() << "Effacement interrompu : " << removed.message << '\n';
+    Err().flush();
+    return removed.Ok() ? kExitOk : kExitTransfer;
+}
+
 } // namespace
 
 int RunCommandLine(const CliRequest& request) {
@@ -194,6 +284,8 @@ int RunCommandLine(const CliRequest& request) {
         return UsageError(request.error);
     case CliCommand::Send:
         return Send(request);
+    case CliCommand::Synchronise:
+        return Synchronise(request);
     }
     return kExitUsage;
 }

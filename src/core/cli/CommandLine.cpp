@@ -20,6 +20,7 @@ CliRequest ParseCommandLine(const QStringList& arguments) {
         return {}; // a path for the window
     CliRequest request;
     bool send = false;
+    bool synchronise = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& arg = args[i];
         const auto value = [&](QString& into) {
@@ -52,18 +53,30 @@ CliRequest ParseCommandLine(const QStringList& arguments) {
             if (request.paths.isEmpty())
                 return Usage(QStringLiteral("--envoyer attend un ou plusieurs fichiers ou "
                                             "dossiers."));
+        } else if (arg == QLatin1String("--synchroniser")) {
+            synchronise = true;
+            if (!value(request.localFolder) || !value(request.remoteFolder))
+                return Usage(QStringLiteral("--synchroniser attend un dossier local et un dossier "
+                                            "du site."));
+        } else if (arg == QLatin1String("--supprimer")) {
+            request.deleteOnServer = true;
+        } else if (arg == QLatin1String("--simulation")) {
+            request.simulation = true;
         } else {
             return Usage(QStringLiteral("Option inconnue : %1").arg(arg));
         }
     }
     if (request.command == CliCommand::ListProfiles)
         return request;
-    if (!send)
-        return Usage(QStringLiteral("Rien à faire : indiquez --envoyer, --liste-profils, --aide "
-                                    "ou --version."));
+    if (send == synchronise)
+        return Usage(send ? QStringLiteral("--envoyer et --synchroniser ne vont pas ensemble.")
+                          : QStringLiteral("Rien à faire : indiquez --envoyer, --synchroniser, "
+                                           "--liste-profils, --aide ou --version."));
+    if ((request.deleteOnServer || request.simulation) && !synchronise)
+        return Usage(QStringLiteral("--supprimer et --simulation vont avec --synchroniser."));
     if (request.profile.isEmpty())
         return Usage(QStringLiteral("Indiquez le profil à utiliser avec --profil NOM."));
-    request.command = CliCommand::Send;
+    request.command = send ? CliCommand::Send : CliCommand::Synchronise;
     return request;
 }
 
@@ -73,6 +86,11 @@ QString CliHelpText() {
         "  kestrane [FICHIER]                      ouvre la fenêtre (avec ce fichier)\n"
         "  kestrane --profil NOM --envoyer CHEMIN... [--dossier /distant]\n"
         "                                          envoie des fichiers et des dossiers\n"
+        "  kestrane --profil NOM --synchroniser LOCAL DISTANT [--supprimer] [--simulation]\n"
+        "                                          envoie ce qui est nouveau ou modifié ;\n"
+        "                                          --supprimer efface du site les fichiers\n"
+        "                                          absents en local, --simulation montre\n"
+        "                                          seulement ce qui serait fait\n"
         "  kestrane --liste-profils                nomme les profils de connexion\n"
         "  kestrane --aide                         affiche cette aide\n"
         "  kestrane --version                      affiche la version\n"

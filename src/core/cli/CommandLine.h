@@ -7,7 +7,7 @@ namespace kestrane {
 
 // What a start from a script asks for. Options are French and start with "--"; without any,
 // the arguments are a path for the window.
-enum class CliCommand { Window, Help, Version, ListProfiles, Send, Usage };
+enum class CliCommand { Window, Help, Version, ListProfiles, Send, Synchronise, Usage };
 
 struct CliRequest {
     CliCommand command = CliCommand::Window;
@@ -15,7 +15,11 @@ struct CliRequest {
     QStringList paths; // files and folders to send
     QString folder;    // "--dossier": the remote folder instead of the profile's destination
     bool folderGiven = false;
-    QString error; // for Usage: what is wrong, in French
+    QString localFolder; // "--synchroniser LOCAL DISTANT"
+    QString remoteFolder;
+    bool deleteOnServer = false; // "--supprimer"
+    bool simulation = false;     // "--simulation": the plan only
+    QString error;               // for Usage: what is wrong, in French
 };
 
 // Exit statuses of the command line.

@@ -238,8 +238,10 @@ std::optional<RemoteEntry> ParseMlsdLine(const QString& line) {
             // UTC, "YYYYMMDDHHMMSS" possibly followed by ".sss".
             QDateTime utc = QDateTime::fromString(value.left(14), QStringLiteral("yyyyMMddHHmmss"));
             utc.setTimeZone(QTimeZone::utc());
-            if (utc.isValid())
+            if (utc.isValid()) {
                 entry.modified = utc.toLocalTime();
+                entry.exactTime = true;
+            }
         }
     }
     if (!typed || entry.name.isEmpty())

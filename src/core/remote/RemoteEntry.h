@@ -15,7 +15,8 @@ struct RemoteEntry {
     qint64 size = 0;
     QDateTime modified; // local date and time; invalid when the server gave none
     QString linkTarget;
-    int mode = -1; // permission bits (0644...); -1 when the listing did not give them
+    int mode = -1;          // permission bits (0644...); -1 when the listing did not give them
+    bool exactTime = false; // `modified` came in UTC (MLSD), not as the server's clock shows it
 
     bool IsFolder() const { return kind == Kind::Folder; }
 };
