@@ -55,6 +55,17 @@ void DropOnList(EnvoiFrm& window, const QStringList& paths) {
     QApplication::sendEvent(list, &drop);
 }
 
+// The standard profile pointed at a server of its own protocol, sending into `destination`.
+void PointProfileAt(const TestFtpServer& server, const QString& destination) {
+    const QString section = u"Profil standard"_s;
+    WriteSetting(section, u"Protocole"_s, ProtocolKey(server.Protocol()));
+    WriteSetting(section, u"Serveur"_s, server.Host());
+    WriteSetting(section, u"PortFTP"_s, QString::number(server.Port()));
+    WriteQuotedSetting(section, u"Login"_s, server.User());
+    WriteQuotedSetting(section, u"Password"_s, EncodePassword(server.Password()));
+    WriteSetting(section, u"Destination"_s, destination);
+}
+
 QStringList LoggedActions() {
     QStringList actions;
     const QList<LogEntry> entries = ReadLog();
@@ -423,12 +434,7 @@ private slots:
         QString error;
         QVERIFY2(secure.Start(&error), qPrintable(error));
         const QString section = u"Profil standard"_s;
-        WriteSetting(section, u"Protocole"_s, u"FTPES"_s);
-        WriteSetting(section, u"Serveur"_s, secure.Host());
-        WriteSetting(section, u"PortFTP"_s, QString::number(secure.Port()));
-        WriteQuotedSetting(section, u"Login"_s, secure.User());
-        WriteQuotedSetting(section, u"Password"_s, EncodePassword(secure.Password()));
-        WriteSetting(section, u"Destination"_s, u"/"_s);
+        PointProfileAt(secure, u"/"_s);
         QVERIFY(WriteFileBytes(secure.RootPath() + u"/deux.html"_s, "ancienne"));
         secure.GrantFilesToServer();
         EnvoiFrm window;
@@ -461,12 +467,7 @@ private slots:
         QString error;
         QVERIFY2(sshd.Start(&error), qPrintable(error));
         const QString section = u"Profil standard"_s;
-        WriteSetting(section, u"Protocole"_s, u"SFTP"_s);
-        WriteSetting(section, u"Serveur"_s, sshd.Host());
-        WriteSetting(section, u"PortFTP"_s, QString::number(sshd.Port()));
-        WriteQuotedSetting(section, u"Login"_s, sshd.User());
-        WriteQuotedSetting(section, u"Password"_s, EncodePassword(sshd.Password()));
-        WriteSetting(section, u"Destination"_s, u"/www"_s);
+        PointProfileAt(sshd, u"/www"_s);
         const QString www = sshd.RootPath() + u"/www"_s;
         QVERIFY(WriteFileBytes(www + u"/deux.html"_s, "ancienne"));
         sshd.GrantFilesToServer();
