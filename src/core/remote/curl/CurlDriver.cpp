@@ -1,6 +1,7 @@
 #include "remote/curl/CurlDriver.h"
 
 #include "app/LogCategories.h"
+#include "remote/curl/VectorRegisters.h"
 
 #include <QLoggingCategory>
 #include <limits>
@@ -358,6 +359,8 @@ int CurlDriver::Perform(Request& request) {
     int running = 1;
     int stoppedWith = CURLE_OK; // set when the loop ends the transfer itself
     while (running > 0) {
+        // The loop's own work (progress reports, Qt containers) may leave them dirty.
+        ClearUpperVectorRegisters();
         if (curl_multi_perform(m_multi, &running) != CURLM_OK)
             break;
         if (running > 0)
