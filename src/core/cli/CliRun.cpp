@@ -10,7 +10,7 @@
 #include "send/UploadRules.h"
 #include "settings/Settings.h"
 #include "site/SiteChanges.h"
-#include "sync/SyncPlan.h"
+#include "sync/SyncRun.h"
 #include "text/PathHelpers.h"
 
 #include <QCoreApplication>
@@ -202,12 +202,12 @@ int Synchronise(const CliRequest& cli) {
     const QString remote = cli.remoteFolder;
     if (!IsCommandSafe(remote))
         return UsageError(QStringLiteral("Le dossier du site contient un retour à la ligne."));
-    const QList<SyncFile> local = LocalSyncFiles(cli.localFolder);
+    const SyncTarget target{profile, cli.localFolder, remote};
     FtpControl control;
     control.SetSettings(SettingsOf(profile));
-    QList<SyncFile> online;
+    SyncPlan plan;
     const RemoteResult listed = RunTask(control, [&](RemoteSession& session, const auto&) {
-        return RemoteSyncFiles(session, remote, profile, online);
+        return PlanSiteSync(session, target, plan);
     });
     QTextStream out(stdout);
     if (!listed.Ok()) {
@@ -218,38 +218,18 @@ int Synchronise(const CliRequest& cli) {
                    ? kExitTransfer
                    : kExitConnection;
     }
-    const SyncPlan plan = PlanSync(local, online);
     out << plan.Text(true) << '\n';
     out.flush();
     if (cli.simulation)
         return kExitOk;
     int status = kExitOk;
-    if (!plan.toSend.isEmpty()) {
-        UploadRequest request;
-        request.profile = profile;
-        request.profile.destination = remote;
-        for (const SyncFile& file : plan.toSend) {
-            request.localPaths.append(file.localPath);
-            const qsizetype slash = file.relative.lastIndexOf(u'/');
-            request.subfolders.append(slash < 0 ? QString() : file.relative.left(slash));
-            request.totalSize += file.size;
-        }
-        status = RunUpload(control, request);
-    }
+    if (!plan.toSend.isEmpty())
+        status = RunUpload(control, SyncUploadRequest(target, plan));
     if (status != kExitOk || !cli.deleteOnServer || plan.onlyOnServer.isEmpty())
         return status;
     int deleted = 0;
     const RemoteResult removed = RunTask(control, [&](RemoteSession& session, const auto&) {
-        for (const SyncFile& file : plan.onlyOnServer) {
-            const QString path = (remote.endsWith(u'/') ? remote : remote + u'/') + file.relative;
-            if (const RemoteResult result = session.DeleteFile(path); !result.Ok())
-                return result;
-            ++deleted;
-            LogAction(AccountLabel(profile), ParentPath(path, QLatin1Char('/')),
-                      QString::fromUtf16(SiteAction::kDeleteFile),
-                      LastComponent(path, QLatin1Char('/')), QString());
-        }
-        return RemoteResult{};
+        return DeleteOnlyOnServer(session, target, plan.onlyOnServer, deleted);
     });
     Err() << deleted
           << (deleted > 1 ? " fichiers effacés du site.\n" : " fichier effacé du site.\n");
