@@ -5,9 +5,11 @@
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "settings/WindowPlacement.h"
+#include "sync/SyncFrm.h"
 #include "ui/AccessibleNames.h"
 #include "ui/ClickFilter.h"
 #include "ui/Icons.h"
+#include "ui/WindowLife.h"
 #include "ui_EnvoiFrm.h"
 
 #include <QCheckBox>
@@ -143,6 +145,10 @@ void EnvoiFrm::ConnectCommands() {
     onMenu("MenuC0", &EnvoiFrm::EditProfile);
     onMenu("MenuC2", browse(true));
     onMenu("MenuC3", browse(false));
+    onMenu("MenuC4", [this] {
+        const ConnectionProfile& profile = CurrentProfile();
+        OpenWindow(new SyncFrm({profile, profile.destination}, this), this);
+    });
     onMenu("MenuC5", chooseDestination);
     onMenu("MenuA2", &EnvoiFrm::ShowJournal);
     onMenu("MenuA0", &EnvoiFrm::ShowAbout);

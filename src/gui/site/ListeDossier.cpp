@@ -7,6 +7,7 @@
 #include "site/FileListModel.h"
 #include "site/SiteReader.h"
 #include "site/SiteTreeModel.h"
+#include "sync/SyncFrm.h"
 #include "text/PathHelpers.h"
 #include "timezone/TimeZone.h"
 #include "ui/AccessibleNames.h"
@@ -161,6 +162,12 @@ void ListeDossier::ConnectCommands() {
                 [this, button = button] { PressIfEnabled(button); });
         addAction(action);
     }
+    // The folder shown, kept in step with a local one.
+    connect(m_ui->Menu1_7, &QAction::triggered, this, [this] {
+        if (!m_busy)
+            OpenWindow(new SyncFrm({m_context.profile, m_dossier}, this), this);
+    });
+    addAction(m_ui->Menu1_7);
     for (int i = 0; i < kFilterCount; ++i) {
         auto* option = findChild<QRadioButton*>(QStringLiteral("SelOpt%1").arg(i));
         connect(option, &QRadioButton::clicked, this, [this, i] { FilterClicked(i); });
