@@ -139,6 +139,46 @@ private slots:
         QCOMPARE(ReadLog().first().object, u"seul sur le site.txt"_s);
     }
 
+    // A server without MLSD whose clock runs three hours ahead: its listing's times mean
+    // something only once the profile's time zone corrects them. The file changed here an hour
+    // after the server's copy is to send; read as if the server were on UTC, the server's copy
+    // would look two hours newer and stay.
+    void timeZoneOfAShiftedServer_data() {
+        QTest::addColumn<QString>("zone");
+        QTest::addColumn<QString>("plan");
+        QTest::newRow("told")
+            << u"3"_s << u"À envoyer : 1 fichier (7 octets) ; plus récents sur le site : 0"_s;
+        QTest::newRow("not told")
+            << u"0"_s << u"À envoyer : 0 fichier (0 octet) ; plus récents sur le site : 1"_s;
+    }
+    void timeZoneOfAShiftedServer() {
+        QFETCH(QString, zone);
+        QFETCH(QString, plan);
+        TestFtpServer shifted(TestFtpServer::Kind::Pyftpdlib, {u"--clock-offset-hours"_s, u"3"_s});
+        QString error;
+        QVERIFY2(shifted.Start(&error), qPrintable(error));
+        const QString section = u"Mon site"_s;
+        WriteSetting(section, u"PortFTP"_s, QString::number(shifted.Port()));
+        WriteQuotedSetting(section, u"Login"_s, shifted.User());
+        WriteQuotedSetting(section, u"Password"_s, EncodePassword(shifted.Password()));
+        WriteSetting(section, u"FuseauHoraire"_s, zone);
+        const QString local = m_local.filePath(u"fuseau"_s);
+        const QDateTime now = QDateTime::currentDateTime();
+        QVERIFY(WriteFileBytes(local + u"/page.html"_s, "nouveau"));
+        QVERIFY(WriteFileBytes(shifted.RootPath() + u"/page.html"_s, "ancien contenu"));
+        for (const auto& [path, when] :
+             {std::pair{local + u"/page.html"_s, now.addSecs(-3600)},
+              std::pair{shifted.RootPath() + u"/page.html"_s, now.addSecs(-7200)}}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(when, QFileDevice::FileModificationTime));
+        }
+        const Ran ran = Run(
+            {u"--profil"_s, u"Mon site"_s, u"--synchroniser"_s, local, u"/"_s, u"--simulation"_s});
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        QVERIFY2(ran.out.startsWith(plan), qPrintable(ran.out));
+    }
+
     void exitStatuses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<bool>("wrongPassword");
