@@ -188,6 +188,11 @@ private slots:
         QCOMPARE(FileBytes(m_onlineTree + u"/nouveau été.html"_s), QByteArray("nouveau"));
         QVERIFY(QFileInfo::exists(m_onlineTree + u"/seul sur le site.txt"_s));
         QCOMPARE(PlanRows(*window).last(), u"  seul sur le site.txt"_s);
+        // Nothing left to do unless the box is ticked again.
+        auto* synchronise = window->findChild<QPushButton*>(u"SyncBtn"_s);
+        QVERIFY(!synchronise->isEnabled());
+        QTest::mouseClick(window->findChild<QCheckBox*>(u"SupprChk"_s), Qt::LeftButton);
+        QVERIFY(synchronise->isEnabled());
         window->close();
     }
 };

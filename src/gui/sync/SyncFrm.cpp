@@ -14,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QLocale>
 #include <utility>
 
 namespace kestrane {
@@ -27,9 +26,8 @@ QTreeWidgetItem* Group(QTreeWidget* tree, const QString& title, const QList<Sync
     bold.setBold(true);
     group->setFont(0, bold);
     for (const SyncFile& file : files) {
-        auto* row =
-            new QTreeWidgetItem(group, {file.relative, FormatSize(file.size),
-                                        QLocale().toString(file.modified, QLocale::ShortFormat)});
+        auto* row = new QTreeWidgetItem(
+            group, {file.relative, FormatSize(file.size), FormatDateTimeShort(file.modified)});
         row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
     }
     return group;
@@ -59,6 +57,7 @@ SyncFrm::SyncFrm(Opening opening, QWidget* parent)
     connect(m_ui->ComparerBtn, &QPushButton::clicked, this, &SyncFrm::Compare);
     connect(m_ui->SyncBtn, &QPushButton::clicked, this, &SyncFrm::Synchronise);
     connect(m_ui->FermerBtn, &QPushButton::clicked, this, &SyncFrm::reject);
+    connect(m_ui->SupprChk, &QCheckBox::toggled, this, &SyncFrm::UpdateSyncButton);
     // A plan is only good for the folders it was made for.
     connect(m_ui->LocalTxt, &QLineEdit::textEdited, this, &SyncFrm::ForgetPlan);
     connect(m_ui->DistantTxt, &QLineEdit::textEdited, this, &SyncFrm::ForgetPlan);
@@ -154,7 +153,7 @@ void SyncFrm::ShowPlan(const SyncPlan& plan) {
         ->setExpanded(true);
     m_ui->ResumeLbl->setText(plan.Text(false));
     const bool work = !plan.toSend.isEmpty() || !plan.onlyOnServer.isEmpty();
-    m_ui->SyncBtn->setEnabled(work);
+    UpdateSyncButton();
     QString status = std::exchange(m_runStatus, QString());
     if (!work)
         status += (status.isEmpty() ? QString() : QStringLiteral(" ")) +
@@ -166,11 +165,8 @@ void SyncFrm::Synchronise() {
     if (m_job || !m_planShown)
         return;
     const bool deleting = m_ui->SupprChk->isChecked() && !m_plan.onlyOnServer.isEmpty();
-    if (m_plan.toSend.isEmpty() && !deleting) {
-        Ended(QStringLiteral("Rien à envoyer ; les fichiers seulement sur le site restent."),
-              false);
+    if (m_plan.toSend.isEmpty() && !deleting)
         return;
-    }
     if (deleting &&
         CenteredMessageBox(
             this,
@@ -282,6 +278,12 @@ void SyncFrm::Ended(const QString& status, bool compareAgain) {
         m_runStatus = status;
         Compare();
     }
+}
+
+void SyncFrm::UpdateSyncButton() {
+    m_ui->SyncBtn->setEnabled(m_planShown && !m_job &&
+                              (!m_plan.toSend.isEmpty() ||
+                               (m_ui->SupprChk->isChecked() && !m_plan.onlyOnServer.isEmpty())));
 }
 
 void SyncFrm::SetBusy(bool busy) {

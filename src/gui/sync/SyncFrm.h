@@ -45,6 +45,9 @@ private:
     // A cancelled job ends the run; the window closes once it stops when that was asked.
     void Watch(RemoteJob* job);
     void SetBusy(bool busy);
+    // "Synchroniser" only when the plan has something to do: files to send, or files to delete
+    // with the box ticked.
+    void UpdateSyncButton();
     void ForgetPlan();
     // The folders typed, checked; false (the person told why) when they cannot be used.
     bool ReadTarget(SyncTarget& target);
