@@ -267,6 +267,8 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, left);
         const QString target = UseServer();
+        // One connection: a file is either before the cancel or after it.
+        WriteSetting(u"Profil standard"_s, u"Connexions"_s, u"1"_s);
         QGuiApplication::clipboard()->setText(u"avant"_s);
         QStringList paths;
         for (const QString& name : files) {
@@ -297,6 +299,90 @@ private slots:
         QCOMPARE(window.statusBar()->currentMessage(),
                  u"Erreur ou Annulation pendant l'envoi des fichiers."_s);
         QCOMPARE(window.GetSendState(), SendState::Files);
+    }
+
+    // Three connections on a throttled server: the large first file ends after the small ones
+    // behind it, yet the rows, the journal and the clipboard follow the list; a server that
+    // takes one login at a time gets the same run over one connection.
+    void parallelRunKeepsListOrder_data() {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("three connections") << QStringList{u"--data-rate"_s, u"1000000"_s};
+        QTest::newRow("one login allowed")
+            << QStringList{u"--data-rate"_s, u"1000000"_s, u"--max-cons-per-ip"_s, u"1"_s};
+    }
+    void parallelRunKeepsListOrder() {
+        QFETCH_GLOBAL(int, kind);
+        QFETCH(QStringList, options);
+        if (kind != 0)
+            QSKIP("its own server: once is enough");
+        TestFtpServer throttled(TestFtpServer::Kind::Pyftpdlib, options);
+        QString error;
+        QVERIFY2(throttled.Start(&error), qPrintable(error));
+        PointProfileAt(throttled, u"/envoi"_s);
+        WriteSetting(u"Profil standard"_s, u"Publique"_s, u"http://exemple.fr"_s);
+        const QString target = throttled.RootPath() + u"/envoi"_s;
+        QDir().mkpath(target);
+        QStringList files{LocalFile(u"gros.bin"_s, QByteArray(2'500'000, 'g'))};
+        for (const QString& name : {u"a.txt"_s, u"b.txt"_s, u"c.txt"_s, u"d.txt"_s})
+            files.append(LocalFile(name, name.toUtf8()));
+        EnvoiFrm window;
+        window.AddImmediately(files);
+        Send(window);
+
+        QCOMPARE(FileBytes(target + u"/gros.bin"_s), QByteArray(2'500'000, 'g'));
+        QCOMPARE(FileBytes(target + u"/d.txt"_s), QByteArray("d.txt"));
+        const bool overlapped = QFileInfo(target + u"/d.txt"_s).lastModified() <
+                                QFileInfo(target + u"/gros.bin"_s).lastModified();
+        QCOMPARE(overlapped, options.size() == 2);
+        QCOMPARE(QGuiApplication::clipboard()->text(),
+                 u"http://exemple.fr/envoi/gros.bin\nhttp://exemple.fr/envoi/a.txt\n"
+                 "http://exemple.fr/envoi/b.txt\nhttp://exemple.fr/envoi/c.txt\n"
+                 "http://exemple.fr/envoi/d.txt"_s);
+        QStringList journalled;
+        const QList<LogEntry> entries = ReadLog();
+        for (auto it = entries.crbegin(); it != entries.crend(); ++it)
+            journalled.append(it->action.section(u' ', 0, 0) + u' ' + it->object);
+        QStringList expected;
+        for (const QString& file : files)
+            expected << u"Début "_s + file << u"Fin "_s;
+        QCOMPARE(journalled, expected);
+        QCOMPARE(window.SendListRows()->rowCount(), 0);
+    }
+
+    // A cancel in the middle of a run over three connections stops them all within a second,
+    // and leaves nothing incomplete under a public name nor any temporary file.
+    void parallelCancel() {
+        QFETCH_GLOBAL(int, kind);
+        if (kind != 0)
+            QSKIP("its own server: once is enough");
+        TestFtpServer throttled(TestFtpServer::Kind::Pyftpdlib, {u"--data-rate"_s, u"500000"_s});
+        QString error;
+        QVERIFY2(throttled.Start(&error), qPrintable(error));
+        PointProfileAt(throttled, u"/envoi"_s);
+        const QString target = throttled.RootPath() + u"/envoi"_s;
+        QDir().mkpath(target);
+        QStringList files;
+        for (const QString& name : {u"a.bin"_s, u"b.bin"_s, u"c.bin"_s, u"d.bin"_s, u"e.bin"_s})
+            files.append(LocalFile(name, QByteArray(2'000'000, 'x')));
+        EnvoiFrm window;
+        window.AddImmediately(files);
+        auto* mainButton = window.findChild<QPushButton*>(u"Bouton0"_s);
+        mainButton->click();
+        // Three files under way.
+        QVERIFY(QTest::qWaitFor(
+            [&] { return QDir(target).entryList(QDir::Files | QDir::Hidden).size() >= 3; }, 10000));
+        QTest::qWait(300);
+        QElapsedTimer clock;
+        clock.start();
+        mainButton->click();
+        QVERIFY(QTest::qWaitFor([&] { return !window.Sending(); }, 20000));
+        QVERIFY2(clock.elapsed() < 1500, qPrintable(u"%1 ms"_s.arg(clock.elapsed())));
+        QTRY_VERIFY(QDir(target).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        const QStringList actions = LoggedActions();
+        QCOMPARE(actions.first(), u"Début"_s);
+        QCOMPARE(actions.last(), u"Annulation"_s);
+        QCOMPARE(actions.count(u"Annulation"_s), 1);
+        QCOMPARE(SendListNames(window), u"a.bin b.bin c.bin d.bin e.bin"_s);
     }
 
     // Ending the program during a send (the window destroyed while its run goes on, as when

@@ -33,6 +33,11 @@ struct ConnectionProfile {
     bool timeZoneOn = true;
     int timeZoneOffset = 0;       // hours
     bool verifyAddresses = false; // "VerifierAdresses": ask the public addresses after a run
+    // "Connexions": how many connections an upload run may open at once; none stored: the
+    // default. One sends the files one after the other on a single connection.
+    static constexpr int kDefaultConnections = 3;
+    static constexpr int kMostConnections = 10;
+    int connections = kDefaultConnections;
 
     bool IsPassive() const { return transferMode == 0; }
 };

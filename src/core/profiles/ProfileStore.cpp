@@ -36,6 +36,10 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
     batch.Write(s, Key("PhraseCle"), EncodePassword(profile.keyPassphrase));
     batch.Write(s, Key("VerifierAdresses"),
                 profile.verifyAddresses ? QStringLiteral("-1") : QString());
+    batch.Write(s, Key("Connexions"),
+                profile.connections == ConnectionProfile::kDefaultConnections
+                    ? QString()
+                    : QString::number(profile.connections));
 }
 
 } // namespace
@@ -76,6 +80,11 @@ void LoadProfile(ConnectionProfile& profile) {
     profile.keyFile = ReadSetting(s, Key("ClePrivee"));
     profile.keyPassphrase = DecodePassword(ReadSetting(s, Key("PhraseCle")));
     profile.verifyAddresses = ReadBoolSetting(s, Key("VerifierAdresses"));
+    const QString connections = ReadSetting(s, Key("Connexions"));
+    profile.connections = connections.isEmpty()
+                              ? ConnectionProfile::kDefaultConnections
+                              : std::clamp(static_cast<int>(ReadIntSetting(s, Key("Connexions"))),
+                                           1, ConnectionProfile::kMostConnections);
     // Stored with a final "/" by the Windows version or by hand: every address would double it.
     profile.publicAddress = TidyPublicAddress(ReadSetting(s, Key("Publique")));
     profile.fullPaths = ReadBoolSetting(s, Key("NomComplet"));

@@ -152,8 +152,16 @@ QString UploadJob::ServerPath(const QString& relative) const {
     return path;
 }
 
+void UploadJob::JournalFolder(LogBatch& log, const QString& path) {
+    // The folder's line comes before its files' lines.
+    log.Flush();
+    LogAction(AccountLabel(m_request.profile), ParentPath(path, QLatin1Char('/')),
+              QString::fromUtf16(SiteAction::kAddFolder), LastComponent(path, QLatin1Char('/')),
+              QString());
+}
+
 RemoteResult UploadJob::EnsureFolders(RemoteSession& session, const QString& subfolder,
-                                      LogBatch& log) {
+                                      LogBatch& log, QStringList* madeNow) {
     const QStringList parts = subfolder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QString relative;
     for (const QString& part : parts) {
@@ -163,11 +171,10 @@ RemoteResult UploadJob::EnsureFolders(RemoteSession& session, const QString& sub
         const QString path = ServerPath(relative);
         RemoteResult made = session.MakeFolder(path);
         if (made.Ok()) {
-            // The folder's line comes before its files' lines.
-            log.Flush();
-            LogAction(AccountLabel(m_request.profile), ParentPath(path, QLatin1Char('/')),
-                      QString::fromUtf16(SiteAction::kAddFolder),
-                      LastComponent(path, QLatin1Char('/')), QString());
+            if (madeNow)
+                madeNow->append(path);
+            else
+                JournalFolder(log, path);
             m_foldersMade.append(path);
         } else if (made.error == RemoteError::Cancelled || !session.IsFolder(path).Ok()) {
             if (made.error != RemoteError::Cancelled)
@@ -182,21 +189,88 @@ RemoteResult UploadJob::EnsureFolders(RemoteSession& session, const QString& sub
     return {};
 }
 
+void UploadJob::TellFile(Report::Kind kind, int index, FileOutcome outcome, qint64 length,
+                         const QString& address) {
+    Report report;
+    report.kind = kind;
+    report.index = index;
+    report.outcome = outcome;
+    report.length = length;
+    report.address = address;
+    Tell(report);
+}
+
+UploadJob::FileToSend UploadJob::Prepare(int index) const {
+    FileToSend file;
+    file.index = index;
+    file.localPath = m_request.localPaths[index];
+    const QFileInfo info(file.localPath);
+    file.isFile = info.isFile();
+    file.length = file.isFile ? info.size() : 0;
+    file.name = LastComponent(file.localPath, LocalSeparator());
+    if (m_request.correctNames)
+        file.name = CorrectFileName(file.name);
+    file.subfolder = m_request.subfolders.value(index);
+    if (!file.subfolder.isEmpty())
+        file.name = file.subfolder + QLatin1Char('/') + file.name;
+    return file;
+}
+
+RemoteResult UploadJob::Unreadable(const QString& localPath, const QString& why) {
+    return Failure(
+        RemoteError::LocalFile,
+        QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2").arg(localPath, why));
+}
+
+RemoteResult UploadJob::SendOne(RemoteSession& session, const FileToSend& file,
+                                const RemoteSession::ProgressFn& progress, qint64& tookNs) {
+    // Every file goes under a temporary name and reaches its own only when complete, whether
+    // or not the destination already has it: a failure never touches the version online. A
+    // file that vanished or cannot be read fails before anything reaches the server.
+    tookNs = 0;
+    QFile local(file.localPath);
+    if (!local.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return Unreadable(file.localPath, local.errorString());
+    QElapsedTimer took;
+    took.start();
+    const QString target = ServerPath(file.name);
+    int mode = -1;
+    {
+        std::lock_guard<std::mutex> locker(m_modesLock);
+        mode = ModeOnServer(session, target);
+    }
+    const RemoteResult result = session.Upload(local, local.size(), target, progress, mode);
+    tookNs = took.nsecsElapsed();
+    return result;
+}
+
+void UploadJob::LogEnd(LogBatch& log, const FileToSend& file, const RemoteResult& result) {
+    if (result.Ok()) {
+        log.Add(QString::fromUtf16(LogActionText::kSendEnd), QString(), QString());
+        const QString address = PublicAddressFor(m_request.profile, file.name);
+        m_published.append({address, file.length});
+        TellFile(Report::Kind::Ended, file.index, FileOutcome::Sent, file.length, address);
+        return;
+    }
+    if (result.error == RemoteError::Cancelled || Token().IsCancelled()) {
+        log.Add(QString::fromUtf16(LogActionText::kCancelled), QString(), QString());
+        TellFile(Report::Kind::Ended, file.index, FileOutcome::Cancelled);
+        return;
+    }
+    // The reason goes with the entry: it may say where a version was kept.
+    log.Add(QString::fromUtf16(LogActionText::kSendError), QString(), result.message);
+    if (m_outcome.failure.isEmpty())
+        m_outcome.failure = result.message;
+    TellFile(Report::Kind::Ended, file.index, FileOutcome::Failed);
+}
+
 bool UploadJob::SendAll(RemoteSession& session) {
     const ConnectionProfile& profile = m_request.profile;
-    const auto tell = [this](Report::Kind kind, int index, FileOutcome outcome = FileOutcome::Sent,
-                             qint64 length = 0, const QString& address = {}) {
-        Report report;
-        report.kind = kind;
-        report.index = index;
-        report.outcome = outcome;
-        report.length = length;
-        report.address = address;
-        Tell(report);
-    };
     // Entries are written a few times a second rather than twice per file; during a long file,
     // its progress reports write them.
     LogBatch log(AccountLabel(profile), profile.destination);
+    if (profile.connections > 1 && m_request.localPaths.size() > 1)
+        return SendInParallel(session, log);
     const RemoteSession::ProgressFn progress = [this, &log](const TransferProgress& step) {
         log.FlushIfDue();
         Report report;
@@ -206,66 +280,29 @@ bool UploadJob::SendAll(RemoteSession& session) {
     // The rate kept for estimates is what servers achieved: the bytes of the files sent over
     // the time each took up to its final reply, counting only files long enough to time.
     RateMeter rate;
-    const QStringList& localPaths = m_request.localPaths;
-    for (int index = 0; index < localPaths.size(); ++index) {
+    for (int index = 0; index < m_request.localPaths.size(); ++index) {
         if (Token().IsCancelled()) {
             log.Add(QString::fromUtf16(LogActionText::kCancelled), QString(), QString());
             return false; // cancelled between two files: the next is not started
         }
-        const QString& localPath = localPaths[index];
-        tell(Report::Kind::Started, index);
-        const QFileInfo info(localPath);
-        const qint64 length = info.isFile() ? info.size() : 0;
-        QString name = LastComponent(localPath, LocalSeparator());
-        if (m_request.correctNames)
-            name = CorrectFileName(name);
-        const QString subfolder = m_request.subfolders.value(index);
-        if (!subfolder.isEmpty())
-            name = subfolder + QLatin1Char('/') + name;
+        const FileToSend file = Prepare(index);
+        TellFile(Report::Kind::Started, index);
         // The folders it goes to come first, each journalled before the file.
         RemoteResult result;
-        if (!subfolder.isEmpty() && info.isFile())
-            result = EnsureFolders(session, subfolder, log);
-        log.Add(QString::fromUtf16(LogActionText::kSendStart), localPath, FormatSize(length));
-        // Every file goes under a temporary name and reaches its own only when complete,
-        // whether or not the destination already has it: a failure never touches the version
-        // online. A file that vanished or cannot be read fails before anything reaches the
-        // server.
-        QFile local(localPath);
-        if (!result.Ok()) {
-            // the folder could not be made: the file fails with that reason
-        } else if (local.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-            QElapsedTimer took;
-            took.start();
-            const QString target = ServerPath(name);
-            result = session.Upload(local, local.size(), target, progress,
-                                    ModeOnServer(session, target));
-            if (result.Ok())
-                rate.Add(local.size(), took.nsecsElapsed());
-            m_outcome.measuredRate = rate.BytesPerSecond();
-        } else {
-            result = Failure(RemoteError::LocalFile,
-                             QStringLiteral("Le fichier « %1 » ne peut pas être lu : %2")
-                                 .arg(localPath, local.errorString()));
-        }
-
+        if (!file.subfolder.isEmpty() && file.isFile)
+            result = EnsureFolders(session, file.subfolder, log);
+        log.Add(QString::fromUtf16(LogActionText::kSendStart), file.localPath,
+                FormatSize(file.length));
         if (result.Ok()) {
-            log.Add(QString::fromUtf16(LogActionText::kSendEnd), QString(), QString());
-            const QString address = PublicAddressFor(profile, name);
-            m_published.append({address, length});
-            tell(Report::Kind::Ended, index, FileOutcome::Sent, length, address);
-            continue;
+            qint64 tookNs = 0;
+            result = SendOne(session, file, progress, tookNs);
+            if (result.Ok())
+                rate.Add(file.length, tookNs);
+            m_outcome.measuredRate = rate.BytesPerSecond();
         }
-        const bool cancelled = Token().IsCancelled();
-        if (cancelled) {
-            log.Add(QString::fromUtf16(LogActionText::kCancelled), QString(), QString());
-        } else {
-            // The reason goes with the entry: it may say where a version was kept.
-            log.Add(QString::fromUtf16(LogActionText::kSendError), QString(), result.message);
-            m_outcome.failure = result.message;
-        }
-        tell(Report::Kind::Ended, index, cancelled ? FileOutcome::Cancelled : FileOutcome::Failed);
-        return false;
+        LogEnd(log, file, result);
+        if (!result.Ok())
+            return false;
     }
     return true; // a cancel that came as the last file completed is in the outcome
 }

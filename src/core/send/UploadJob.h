@@ -9,6 +9,7 @@
 #include <QMutex>
 #include <QSet>
 #include <QStringList>
+#include <mutex>
 
 namespace kestrane {
 
@@ -100,9 +101,35 @@ private:
     void OnProgress(const TransferProgress& progress);
     // On the worker: sends the files; false when one failed or a cancel stopped the run.
     bool SendAll(RemoteSession& session);
+    // The same over up to the profile's number of connections, the first being `session`:
+    // each connection takes the next file of the list as it becomes free, and what they did is
+    // journalled and told in the list's order, as if sent one after the other.
+    bool SendInParallel(RemoteSession& session, LogBatch& log);
+
+    // One file of the list, as the run names it on the server.
+    struct FileToSend {
+        int index = 0;
+        QString localPath;
+        QString name;      // below the destination, its subfolder included
+        QString subfolder; // "site/css", or empty
+        qint64 length = 0;
+        bool isFile = false;
+    };
+    FileToSend Prepare(int index) const;
+    // Sends one file whose folders exist (any thread, each with its own session); `tookNs` is
+    // the time it took up to the server's last reply.
+    RemoteResult SendOne(RemoteSession& session, const FileToSend& file,
+                         const RemoteSession::ProgressFn& progress, qint64& tookNs);
+    static RemoteResult Unreadable(const QString& localPath, const QString& why);
+    // The file's end: journalled, told, and its address kept when it was sent.
+    void LogEnd(LogBatch& log, const FileToSend& file, const RemoteResult& result);
+    void TellFile(Report::Kind kind, int index, FileOutcome outcome = FileOutcome::Sent,
+                  qint64 length = 0, const QString& address = {});
     // Makes the folders of `subfolder` below the destination that the run has not met yet,
-    // each journalled once made.
-    RemoteResult EnsureFolders(RemoteSession& session, const QString& subfolder, LogBatch& log);
+    // each journalled once made, or put in `madeNow` for the caller to journal in its turn.
+    RemoteResult EnsureFolders(RemoteSession& session, const QString& subfolder, LogBatch& log,
+                               QStringList* madeNow = nullptr);
+    void JournalFolder(LogBatch& log, const QString& path);
     // The server path of a file or folder below the destination.
     QString ServerPath(const QString& relative) const;
 
@@ -111,6 +138,7 @@ private:
     // per folder so that a replaced file keeps its own (worker).
     int ModeOnServer(RemoteSession& session, const QString& serverPath);
     QHash<QString, QHash<QString, int>> m_modes;
+    std::mutex m_modesLock;     // the connections of a parallel run share what they learnt
     QSet<QString> m_foldersMet; // subfolders known to exist (worker)
     QStringList m_foldersMade;  // server paths of the folders the run made (worker)
 
