@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpinBox>
 #include <QStyle>
 #include <QtTest>
 
@@ -200,9 +201,14 @@ private slots:
         WhenModal<Parametrage>([](Parametrage* editor) {
             Box(*editor, 1)->setText(u" nouveau "_s);
             editor->findChild<QPlainTextEdit*>(u"Txt5"_s)->setPlainText(u"lundi\nmardi"_s);
+            auto* connections = editor->findChild<QSpinBox*>(u"ConnexionsSpin"_s);
+            connections->setFocus();
+            QTest::keyClick(connections, Qt::Key_Down); // 3, the default, down to 2
             editor->findChild<QPushButton*>(u"Bouton0"_s)->click();
         });
         window.EditProfile();
+        QCOMPARE(ReadSetting(u"Profil standard"_s, u"Connexions"_s), u"2"_s);
+        QCOMPARE(CurrentProfile().connections, 2);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Login"_s), u"nouveau"_s);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"FuseauHoraire"_s), u"0"_s);
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Publique"_s), u"http://"_s);

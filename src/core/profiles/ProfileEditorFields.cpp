@@ -45,6 +45,9 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         plain("ClePrivee", fields.keyFile);
         plain("PhraseCle", EncodePassword(fields.keyPassphrase));
         plain("VerifierAdresses", fields.verifyAddresses ? QStringLiteral("-1") : QString());
+        plain("Connexions", fields.connections == ConnectionProfile::kDefaultConnections
+                                ? QString()
+                                : QString::number(fields.connections));
     });
 }
 

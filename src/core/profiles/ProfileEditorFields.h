@@ -1,5 +1,6 @@
 #pragma once
 
+#include "profiles/ConnectionProfile.h"
 #include "remote/RemoteProtocol.h"
 
 #include <QString>
@@ -23,6 +24,7 @@ struct ProfileEditorFields {
     QString keyFile;
     QString keyPassphrase;
     bool verifyAddresses = false;
+    int connections = ConnectionProfile::kDefaultConnections; // at once for a run
 };
 
 // Writes the edited fields to the profile's section in one write of the file, trimmed, in the

@@ -156,6 +156,7 @@ void Parametrage::Fill(const ConnectionProfile& profile) {
     m_ui->Txt6->setText(QString::number(profile.port));
     m_ui->NomCompletChk->setChecked(profile.fullPaths);
     m_ui->VerifChk->setChecked(profile.verifyAddresses);
+    m_ui->ConnexionsSpin->setValue(profile.connections);
     if (m_ui->Txt4->text().isEmpty())
         m_ui->Txt4->setText(QStringLiteral("http://"));
     InitFuseauCb(profile.timeZoneOn, profile.timeZoneOffset);
@@ -173,6 +174,7 @@ ProfileEditorFields Parametrage::Fields() const {
     fields.publicAddress = m_ui->Txt4->text();
     fields.fullPaths = m_ui->NomCompletChk->isChecked();
     fields.verifyAddresses = m_ui->VerifChk->isChecked();
+    fields.connections = m_ui->ConnexionsSpin->value();
     fields.description = m_ui->Txt5->toPlainText();
     fields.timeZoneEntry =
         m_ui->FuseauCb->currentIndex() >= 0 ? m_ui->FuseauCb->currentText() : QString();
