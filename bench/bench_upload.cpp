@@ -2,7 +2,8 @@
 // 127.0.0.1: (a) one 512 MiB file, compared with curl; (b) 1,000 files of 4 KiB, compared with
 // lftp's mput. Files and the served folder live on /dev/shm so that the disk does not blur the
 // figures; (c) 100 files of 4 KiB to pyftpdlib answering every command 10 ms late (a distant
-// server), compared with lftp's mput; (d) (a) and (b) over TLS, against curl and lftp; (e) (a) and
+// server) over the profile's three connections, compared with lftp's mput and with its mirror
+// over three connections; (d) (a) and (b) over TLS, against curl and lftp; (e) (a) and
 // (b) over SFTP (OpenSSH's sshd), against curl and OpenSSH's own sftp. Needs root (vsftpd and sshd
 // run as a system user).
 // Run: build/.../bench/bench_upload [rounds] [a|b|c|d|e]   (one letter: that case only)
@@ -48,6 +49,24 @@ qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QSt
                          tls ? QStringLiteral("set ftp:ssl-force true; set ftp:ssl-protect-data "
                                               "true; set ssl:verify-certificate no; ")
                              : QString()),
+                server.Host()});
+    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
+}
+
+// lftp's `mirror -R --parallel=3` of a local folder into `folder`: three connections at once.
+qint64 TimeLftpMirror(const TestFtpServer& server, const QString& localFolder,
+                      const QString& folder) {
+    QElapsedTimer clock;
+    clock.start();
+    QProcess lftp;
+    lftp.start(QStringLiteral("lftp"),
+               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+                QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
+                               "mirror -R --parallel=3 %1 %2; quit")
+                    .arg(localFolder, folder),
                 server.Host()});
     if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
         return -1;
@@ -192,8 +211,8 @@ int main(int argc, char* argv[]) {
     }
 
     // (c): a distant server, where the number of round trips per file tells.
-    QList<qint64> oursDistant, lftpDistant, lftpSafeDistant;
-    QList<double> distantRatios, distantSafeRatios;
+    QList<qint64> oursDistant, lftpDistant, lftpSafeDistant, mirrorDistant;
+    QList<double> distantRatios, distantSafeRatios, mirrorRatios;
     if (runDistant) {
         TestFtpServer distant(TestFtpServer::Kind::Pyftpdlib,
                               {QStringLiteral("--reply-delay-ms"), QStringLiteral("10")});
@@ -209,7 +228,7 @@ int main(int argc, char* argv[]) {
         }
         for (int round = 0; round < rounds; ++round) {
             const QString folder = QStringLiteral("/d%1").arg(round);
-            for (const char* sub : {"/ours", "/lftp", "/safe"})
+            for (const char* sub : {"/ours", "/lftp", "/safe", "/mirror"})
                 QDir(distant.RootPath()).mkpath(folder.mid(1) + QLatin1String(sub));
             oursDistant.append(
                 TimeOurRun(distant, folder + QStringLiteral("/ours"), hundred, 4096 * 100));
@@ -221,6 +240,10 @@ int main(int argc, char* argv[]) {
                                  std::max<qint64>(lftpDistant.last(), 1));
             distantSafeRatios.append(double(oursDistant.last()) /
                                      std::max<qint64>(lftpSafeDistant.last(), 1));
+            mirrorDistant.append(TimeLftpMirror(distant, local.filePath(QStringLiteral("hundred")),
+                                                folder + QStringLiteral("/mirror")));
+            mirrorRatios.append(double(oursDistant.last()) /
+                                std::max<qint64>(mirrorDistant.last(), 1));
         }
     }
 
@@ -329,7 +352,9 @@ int main(int argc, char* argv[]) {
         out << "(c) 100 x 4 KiB, replies 10 ms late: Kestrane " << Median(oursDistant)
             << " ms, lftp mput " << Median(lftpDistant) << " ms (with temporary files "
             << Median(lftpSafeDistant) << " ms); time ratio " << ratios(distantRatios)
-            << ", against lftp with temporary files " << ratios(distantSafeRatios) << '\n';
+            << ", against lftp with temporary files " << ratios(distantSafeRatios)
+            << "; lftp mirror -R --parallel=3 " << Median(mirrorDistant) << " ms, time ratio "
+            << ratios(mirrorRatios) << '\n';
     }
     if (runTls) {
         out << "(d) over TLS, 512 MiB: Kestrane " << Median(oursTlsBig) << " ms, curl "
