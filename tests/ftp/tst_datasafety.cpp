@@ -430,6 +430,30 @@ private slots:
         QCOMPARE(FileBytes(server.RootPath() + u"/slow.bin"_s), contents);
     }
 
+    // The server closes the data connection in the middle of a send: the send goes on from
+    // what the server kept (APPE), the file reaches its name whole, its previous version stayed
+    // online until then, and the progress ends at the whole file.
+    void cutSendResumes() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib,
+                             {u"--cut-upload-after"_s, u"1000000"_s});
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        WriteFileBytes(server.RootPath() + u"/gros.bin"_s, "ancienne version");
+        FtpTransport session(server.Settings());
+        const QByteArray contents = Pattern(4 * 1024 * 1024);
+        qint64 lastDone = 0;
+        const RemoteResult result =
+            session.Upload(LocalFile(contents), u"/gros.bin"_s,
+                           [&](const TransferProgress& step) { lastDone = step.callBytesDone; });
+        QVERIFY2(result.Ok(), qPrintable(result.message));
+        QCOMPARE(FileBytes(server.RootPath() + u"/gros.bin"_s), contents);
+        QCOMPARE(lastDone, contents.size());
+        const QString transcript = session.GetTranscript().Lines().join(u'\n');
+        QVERIFY2(transcript.contains(u"APPE "_s), qPrintable(transcript));
+        QCOMPARE(QDir(server.RootPath()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"gros.bin"_s});
+    }
+
     // A send stopped while its last bytes wait in the buffers, with the server still to give
     // its final reply: the next operations get their own replies, not that one.
     void stoppedSendLeavesTheSessionInStep() {

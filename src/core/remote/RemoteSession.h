@@ -85,6 +85,10 @@ public:
     // any byte left before it ended. Use Upload, which never exposes a half-written file.
     virtual RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
                                const ProgressFn& progress, bool* dataSent) = 0;
+    // Sends the next `size` bytes of `source` to the end of `path` (FTP's APPE, an SFTP write at
+    // the file's end): the rest of a send that was cut. Refused where it cannot be done.
+    virtual RemoteResult Append(QIODevice& source, qint64 size, const QString& path,
+                                const ProgressFn& progress, bool* dataSent);
     // Receives `path` into `write`; `knownSize` (or -1) is the size asked before, so that
     // progress can be told as a share of the file.
     virtual RemoteResult Retrieve(const QString& path, const WriteFn& write,
@@ -196,6 +200,13 @@ private:
     // Deletes a file left by a failed operation, within a short time; a failure is ignored.
     // True when it is gone (or was never there).
     bool DiscardQuietly(const QString& path);
+    // A send cut by the network: what a resume may take up.
+    static bool IsCut(const RemoteResult& result);
+    static constexpr int kResumeAttempts = 3;
+    // Sends the rest of `source` to `partial` from the size the server kept, then checks the
+    // file's size; `cut` is told again when nothing could be resumed.
+    RemoteResult Resume(QIODevice& source, qint64 size, const QString& partial,
+                        const ProgressFn& progress, const RemoteResult& cut);
     bool Exists(const QString& path);
 
     mutable std::mutex m_tokenLock; // the token is replaced on the worker, read from anywhere

@@ -22,6 +22,52 @@ QString NameOf(const QString& path) {
 
 } // namespace
 
+RemoteResult RemoteSession::Append(QIODevice&, qint64, const QString&, const ProgressFn&,
+                                   bool* dataSent) {
+    if (dataSent)
+        *dataSent = false;
+    return Failure(RemoteError::Refused);
+}
+
+bool RemoteSession::IsCut(const RemoteResult& result) {
+    return result.error == RemoteError::ConnectionLost || result.error == RemoteError::TimedOut;
+}
+
+RemoteResult RemoteSession::Resume(QIODevice& source, qint64 size, const QString& partial,
+                                   const ProgressFn& progress, const RemoteResult& cut) {
+    // What the server kept; the session logs in again when the cut took the connection.
+    qint64 kept = -1;
+    QDateTime modified;
+    if (!FileInfo(partial, kept, modified).Ok() || kept < 0 || kept > size || !source.seek(kept))
+        return cut;
+    m_transcript.Add(Transcript::Kind::Note,
+                     QStringLiteral("Envoi repris à l'octet %1 de %2").arg(kept).arg(size));
+    // The progress goes on from where the cut left it.
+    const ProgressFn shifted = [&progress, kept](TransferProgress step) {
+        step.callBytesDone += kept;
+        step.fileBytesDone += kept;
+        if (progress)
+            progress(step);
+    };
+    bool dataSent = false;
+    if (kept < size) {
+        if (RemoteResult appended = Append(source, size - kept, partial, shifted, &dataSent);
+            !appended.Ok())
+            return appended.error == RemoteError::Refused ? cut : appended;
+    }
+    // Whole, or not put in place.
+    qint64 now = -1;
+    if (const RemoteResult checked = FileInfo(partial, now, modified); !checked.Ok())
+        return checked;
+    if (now != size)
+        return Failure(RemoteError::ConnectionLost,
+                       QStringLiteral("L'envoi repris n'a pas donné le fichier entier (%1 octets "
+                                      "sur %2).")
+                           .arg(now)
+                           .arg(size));
+    return {};
+}
+
 bool RemoteSession::Exists(const QString& path) {
     qint64 size = -1;
     QDateTime modified;
@@ -79,6 +125,12 @@ RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString
         DiscardQuietly(partial);
         result = Store(source, size, partial, progress, &dataSent);
     }
+    // A send cut by the network goes on from what reached the server, a few times at most;
+    // the temporary file is then checked whole before it takes the name.
+    for (int attempt = 0;
+         !result.Ok() && dataSent && IsCut(result) && !Cancelled() && attempt < kResumeAttempts;
+         ++attempt)
+        result = Resume(source, size, partial, progress, result);
     if (!result.Ok()) {
         const bool discarded = DiscardQuietly(partial);
         if (result.error != RemoteError::Cancelled && dataSent) {

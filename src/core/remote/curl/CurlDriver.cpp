@@ -316,6 +316,8 @@ int CurlDriver::Perform(Request& request) {
     if (request.upload) {
         curl_easy_setopt(m_easy, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_easy, CURLOPT_INFILESIZE_LARGE, curl_off_t{request.uploadSize});
+        if (request.append)
+            curl_easy_setopt(m_easy, CURLOPT_APPEND, 1L);
         // The final reply may come long after the last byte left when the server takes the
         // data slowly: the reply may take longer, while the watch on what the server
         // acknowledges stops a send that it no longer takes at all.

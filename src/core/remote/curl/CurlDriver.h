@@ -34,6 +34,7 @@ public:
         bool listing = false; // a listing: a trickle counts as a stall
         QIODevice* upload = nullptr;
         qint64 uploadSize = 0;
+        bool append = false; // the upload adds to the end of the remote file (APPE)
         WriteFn write;
         ProgressFn progress;
         bool fileTime = false;

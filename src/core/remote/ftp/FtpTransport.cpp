@@ -416,12 +416,23 @@ RemoteResult FtpTransport::FileInfo(const QString& path, qint64& size, QDateTime
 
 RemoteResult FtpTransport::Store(QIODevice& source, qint64 size, const QString& path,
                                  const ProgressFn& progress, bool* dataSent) {
+    return Send(source, size, path, progress, dataSent, false);
+}
+
+RemoteResult FtpTransport::Append(QIODevice& source, qint64 size, const QString& path,
+                                  const ProgressFn& progress, bool* dataSent) {
+    return Send(source, size, path, progress, dataSent, true);
+}
+
+RemoteResult FtpTransport::Send(QIODevice& source, qint64 size, const QString& path,
+                                const ProgressFn& progress, bool* dataSent, bool append) {
     if (const RemoteResult login = Begin({path}, NameUse::InAddress); !login.Ok())
         return login;
     Operation operation;
     operation.path = Resolve(path);
     operation.request.upload = &source;
     operation.request.uploadSize = size;
+    operation.request.append = append;
     operation.request.progress = progress;
     const RemoteResult result = Perform(operation);
     if (dataSent)

@@ -34,6 +34,8 @@ public:
     RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) override;
     RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
                        const ProgressFn& progress, bool* dataSent) override;
+    RemoteResult Append(QIODevice& source, qint64 size, const QString& path,
+                        const ProgressFn& progress, bool* dataSent) override;
     RemoteResult Retrieve(const QString& path, const WriteFn& write, const ProgressFn& progress,
                           qint64 knownSize) override;
     QString LastResponse() const override { return m_lastReply.join(QLatin1Char('\n')); }
@@ -48,6 +50,9 @@ protected:
     void Wake() override { m_driver.Wake(); }
 
 private:
+    // A send, or with `append` the rest of a file added to its end.
+    RemoteResult Send(QIODevice& source, qint64 size, const QString& path,
+                      const ProgressFn& progress, bool* dataSent, bool append);
     struct Operation; // a driver request with the FTP path it works on
     RemoteResult Perform(Operation& operation);
     RemoteResult PerformOnce(Operation& operation);

@@ -362,13 +362,24 @@ RemoteResult SftpTransport::FileInfo(const QString& path, qint64& size, QDateTim
 
 RemoteResult SftpTransport::Store(QIODevice& source, qint64 size, const QString& path,
                                   const ProgressFn& progress, bool* dataSent) {
+    return Send(source, size, path, progress, dataSent, false);
+}
+
+RemoteResult SftpTransport::Append(QIODevice& source, qint64 size, const QString& path,
+                                   const ProgressFn& progress, bool* dataSent) {
+    return Send(source, size, path, progress, dataSent, true);
+}
+
+RemoteResult SftpTransport::Send(QIODevice& source, qint64 size, const QString& path,
+                                 const ProgressFn& progress, bool* dataSent, bool append) {
     if (const RemoteResult login = Begin({path}, NameUse::InAddress); !login.Ok())
         return login;
     Operation operation;
     operation.path = Resolve(path);
-    operation.verb = QStringLiteral("put");
+    operation.verb = append ? QStringLiteral("append") : QStringLiteral("put");
     operation.request.upload = &source;
     operation.request.uploadSize = size;
+    operation.request.append = append;
     operation.request.progress = progress;
     const RemoteResult result = Perform(operation);
     if (dataSent)

@@ -41,6 +41,8 @@ public:
     RemoteResult FileInfo(const QString& path, qint64& size, QDateTime& modified) override;
     RemoteResult Store(QIODevice& source, qint64 size, const QString& path,
                        const ProgressFn& progress, bool* dataSent) override;
+    RemoteResult Append(QIODevice& source, qint64 size, const QString& path,
+                        const ProgressFn& progress, bool* dataSent) override;
     RemoteResult Retrieve(const QString& path, const WriteFn& write, const ProgressFn& progress,
                           qint64 knownSize) override;
     // What the server said of the last failure ("Permission denied"); SFTP has no replies.
@@ -52,6 +54,9 @@ protected:
     void Wake() override { m_driver.Wake(); }
 
 private:
+    // A send, or with `append` the rest of a file added to its end.
+    RemoteResult Send(QIODevice& source, qint64 size, const QString& path,
+                      const ProgressFn& progress, bool* dataSent, bool append);
     struct Operation; // a driver request with the server path it works on
     RemoteResult Perform(Operation& operation);
     RemoteResult PerformOnce(Operation& operation);
