@@ -125,10 +125,11 @@ RemoteResult RemoteSession::Upload(QIODevice& source, qint64 size, const QString
         DiscardQuietly(partial);
         result = Store(source, size, partial, progress, &dataSent);
     }
-    // A send cut by the network goes on from what reached the server, a few times at most;
-    // the temporary file is then checked whole before it takes the name.
-    for (int attempt = 0;
-         !result.Ok() && dataSent && IsCut(result) && !Cancelled() && attempt < kResumeAttempts;
+    // A send cut by the network goes on from what reached the server, a few times at most (once
+    // after a stall: a server that went silent should not hold the run several times over); the
+    // temporary file is then checked whole before it takes the name.
+    for (int attempt = 0; !result.Ok() && dataSent && IsCut(result) && !Cancelled() &&
+                          attempt < (result.error == RemoteError::TimedOut ? 1 : kResumeAttempts);
          ++attempt)
         result = Resume(source, size, partial, progress, result);
     if (!result.Ok()) {
