@@ -18,6 +18,7 @@ namespace kestrane {
 UploadJob::UploadJob(UploadRequest request, QObject* parent)
     : RemoteJob(parent), m_request(std::move(request)) {
     qRegisterMetaType<kestrane::RunProgress>();
+    m_modes = m_request.knownModes;
 }
 
 void UploadJob::Tell(const Report& report) {

@@ -24,6 +24,9 @@ struct UploadRequest {
     QStringList subfolders;
     qint64 totalSize = 0; // what the run's percentage counts against
     bool correctNames = false;
+    // Server folders read already (a synchronisation's listing), without a final "/": the
+    // permission bits of their files, which the run then need not read again.
+    QHash<QString, QHash<QString, int>> knownModes;
 };
 
 // What became of one file of a run.

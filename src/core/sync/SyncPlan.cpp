@@ -25,10 +25,12 @@ QDateTime LocalTimeOf(const RemoteEntry& entry, const ConnectionProfile& profile
 }
 
 RemoteResult Walk(RemoteSession& session, const QString& folder, const QString& relative, int depth,
-                  const ConnectionProfile& profile, QList<SyncFile>& files) {
+                  const ConnectionProfile& profile, QList<SyncFile>& files, QStringList* folders) {
     RemoteEntries entries;
     if (const RemoteResult listed = session.List(folder, entries); !listed.Ok())
         return listed;
+    if (folders)
+        folders->append(relative);
     for (const RemoteEntry& entry : std::as_const(entries)) {
         if (entry.name.startsWith(QLatin1Char('.')))
             continue;
@@ -36,11 +38,12 @@ RemoteResult Walk(RemoteSession& session, const QString& folder, const QString& 
         if (entry.kind == RemoteEntry::Kind::File) {
             if (files.size() >= kMostFiles)
                 return Failure(RemoteError::TooLarge);
-            files.append({path, entry.size, LocalTimeOf(entry, profile), {}});
+            files.append({path, entry.size, LocalTimeOf(entry, profile), {}, entry.mode});
         } else if (entry.kind == RemoteEntry::Kind::Folder && depth < kDeepest) {
             const QString below =
                 (folder == QLatin1String("/") ? QString() : folder) + u'/' + entry.name;
-            if (const RemoteResult walked = Walk(session, below, path, depth + 1, profile, files);
+            if (const RemoteResult walked =
+                    Walk(session, below, path, depth + 1, profile, files, folders);
                 !walked.Ok())
                 return walked;
         }
@@ -122,9 +125,10 @@ QList<SyncFile> LocalSyncFiles(const QString& folder) {
 }
 
 RemoteResult RemoteSyncFiles(RemoteSession& session, const QString& folder,
-                             const ConnectionProfile& profile, QList<SyncFile>& files) {
+                             const ConnectionProfile& profile, QList<SyncFile>& files,
+                             QStringList* folders) {
     files.clear();
-    return Walk(session, folder, QString(), 0, profile, files);
+    return Walk(session, folder, QString(), 0, profile, files, folders);
 }
 
 } // namespace kestrane

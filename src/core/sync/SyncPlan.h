@@ -4,6 +4,7 @@
 #include "remote/RemoteSession.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -15,6 +16,7 @@ struct SyncFile {
     qint64 size = 0;
     QDateTime modified; // local time; invalid when unknown
     QString localPath;  // local side only
+    int mode = -1;      // server side: its permission bits, when the listing gave them
 };
 
 // What a synchronisation will do, decided before anything happens: the local files to send
@@ -25,6 +27,9 @@ struct SyncPlan {
     QList<SyncFile> newerOnServer;
     QList<SyncFile> onlyOnServer;
     int unchanged = 0;
+    // Each folder read on the server (by its path below the synchronised one, "" for itself):
+    // the permission bits of its files.
+    QHash<QString, QHash<QString, int>> serverModes;
 
     qint64 BytesToSend() const;
     // "À envoyer : 2 fichiers (1,2 Ko) ; plus récents sur le site : 1 ; seulement sur le
@@ -46,7 +51,9 @@ QList<SyncFile> LocalSyncFiles(const QString& folder);
 // The files below a remote folder (hidden names left out: the server's own, such as
 // ".htaccess", are never the synchronisation's), their times in local time: a listing's own
 // times are the server's clock, corrected by the profile's time-zone fields when they are on.
+// `folders`, when given, receives the folders read (their paths below `folder`, "" for itself).
 RemoteResult RemoteSyncFiles(RemoteSession& session, const QString& folder,
-                             const ConnectionProfile& profile, QList<SyncFile>& files);
+                             const ConnectionProfile& profile, QList<SyncFile>& files,
+                             QStringList* folders = nullptr);
 
 } // namespace kestrane

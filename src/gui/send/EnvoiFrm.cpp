@@ -146,8 +146,13 @@ void EnvoiFrm::ConnectCommands() {
     onMenu("MenuC2", browse(true));
     onMenu("MenuC3", browse(false));
     onMenu("MenuC4", [this] {
+        // The site folder as a path on the server: the subdomain's folder comes first.
         const ConnectionProfile& profile = CurrentProfile();
-        OpenWindow(new SyncFrm({profile, profile.destination}, this), this);
+        QString folder = profile.destination;
+        if (!profile.subdomain.isEmpty())
+            folder = QLatin1Char('/') + profile.subdomain +
+                     (folder.startsWith(QLatin1Char('/')) ? folder : QLatin1Char('/') + folder);
+        OpenWindow(new SyncFrm({profile, folder}, this), this);
     });
     onMenu("MenuC5", chooseDestination);
     onMenu("MenuA2", &EnvoiFrm::ShowJournal);
