@@ -59,6 +59,7 @@ private slots:
         const UploadRequest request = SyncUploadRequest(target, plan);
         QCOMPARE(request.knownModes.value(u"/www"_s).value(u"index.html"_s), 0644);
         QCOMPARE(request.knownModes.value(u"/www/cgi"_s).value(u"run.sh"_s), 0755);
+        QCOMPARE(request.knownFolders, QSet<QString>{u"cgi"_s});
         target.remoteFolder = u"/"_s;
         QVERIFY(SyncUploadRequest(target, plan).knownModes.contains(QString()));
     }

@@ -19,6 +19,7 @@ UploadJob::UploadJob(UploadRequest request, QObject* parent)
     : RemoteJob(parent), m_request(std::move(request)) {
     qRegisterMetaType<kestrane::RunProgress>();
     m_modes = m_request.knownModes;
+    m_foldersMet = m_request.knownFolders;
 }
 
 void UploadJob::Tell(const Report& report) {

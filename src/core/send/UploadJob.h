@@ -27,6 +27,8 @@ struct UploadRequest {
     // Server folders read already (a synchronisation's listing), without a final "/": the
     // permission bits of their files, which the run then need not read again.
     QHash<QString, QHash<QString, int>> knownModes;
+    // Subfolders below the destination ("site/css") known to exist: the run does not make them.
+    QSet<QString> knownFolders;
 };
 
 // What became of one file of a run.

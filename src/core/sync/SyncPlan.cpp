@@ -1,11 +1,17 @@
 #include "sync/SyncPlan.h"
 
+#include "remote/RemoteSessionFactory.h"
 #include "send/FolderFiles.h"
 #include "text/Formatting.h"
 
 #include <QFileInfo>
 #include <QHash>
 #include <QTimeZone>
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace kestrane {
 
@@ -24,31 +30,68 @@ QDateTime LocalTimeOf(const RemoteEntry& entry, const ConnectionProfile& profile
     return server.toLocalTime();
 }
 
-RemoteResult Walk(RemoteSession& session, const QString& folder, const QString& relative, int depth,
-                  const ConnectionProfile& profile, QList<SyncFile>& files, QStringList* folders) {
-    RemoteEntries entries;
-    if (const RemoteResult listed = session.List(folder, entries); !listed.Ok())
-        return listed;
-    if (folders)
-        folders->append(relative);
-    for (const RemoteEntry& entry : std::as_const(entries)) {
-        if (entry.name.startsWith(QLatin1Char('.')))
-            continue;
-        const QString path = relative.isEmpty() ? entry.name : relative + u'/' + entry.name;
-        if (entry.kind == RemoteEntry::Kind::File) {
-            if (files.size() >= kMostFiles)
-                return Failure(RemoteError::TooLarge);
-            files.append({path, entry.size, LocalTimeOf(entry, profile), {}, entry.mode});
-        } else if (entry.kind == RemoteEntry::Kind::Folder && depth < kDeepest) {
-            const QString below =
-                (folder == QLatin1String("/") ? QString() : folder) + u'/' + entry.name;
-            if (const RemoteResult walked =
-                    Walk(session, below, path, depth + 1, profile, files, folders);
-                !walked.Ok())
-                return walked;
+// The folders still to read, shared by the connections that read them.
+struct WalkQueue {
+    struct Folder {
+        QString path;     // on the server
+        QString relative; // below the synchronised folder
+        int depth = 0;
+    };
+    std::mutex lock;
+    std::condition_variable changed;
+    std::deque<Folder> waiting;
+    int reading = 0; // folders being read
+    RemoteResult failure;
+    QList<SyncFile> files;
+    QStringList folders;
+};
+
+// Reads folders from the queue until none is left to read (or one failed), queueing their
+// subfolders.
+void WalkFolders(RemoteSession& session, const ConnectionProfile& profile, WalkQueue& queue) {
+    for (;;) {
+        WalkQueue::Folder folder;
+        {
+            std::unique_lock<std::mutex> locker(queue.lock);
+            queue.changed.wait(locker, [&] {
+                return !queue.waiting.empty() || queue.reading == 0 || !queue.failure.Ok();
+            });
+            if (queue.waiting.empty() || !queue.failure.Ok())
+                return;
+            folder = std::move(queue.waiting.front());
+            queue.waiting.pop_front();
+            ++queue.reading;
+        }
+        RemoteEntries entries;
+        const RemoteResult listed = session.List(folder.path, entries);
+        std::lock_guard<std::mutex> locker(queue.lock);
+        --queue.reading;
+        queue.changed.notify_all();
+        if (!listed.Ok()) {
+            if (queue.failure.Ok())
+                queue.failure = listed;
+            return;
+        }
+        queue.folders.append(folder.relative);
+        for (const RemoteEntry& entry : std::as_const(entries)) {
+            if (entry.name.startsWith(QLatin1Char('.')))
+                continue;
+            const QString path =
+                folder.relative.isEmpty() ? entry.name : folder.relative + u'/' + entry.name;
+            if (entry.kind == RemoteEntry::Kind::File) {
+                if (queue.files.size() >= kMostFiles) {
+                    queue.failure = Failure(RemoteError::TooLarge);
+                    return;
+                }
+                queue.files.append({path, entry.size, LocalTimeOf(entry, profile), {}, entry.mode});
+            } else if (entry.kind == RemoteEntry::Kind::Folder && folder.depth < kDeepest) {
+                queue.waiting.push_back(
+                    {(folder.path == QLatin1String("/") ? QString() : folder.path) + u'/' +
+                         entry.name,
+                     path, folder.depth + 1});
+            }
         }
     }
-    return {};
 }
 
 } // namespace
@@ -127,8 +170,34 @@ QList<SyncFile> LocalSyncFiles(const QString& folder) {
 RemoteResult RemoteSyncFiles(RemoteSession& session, const QString& folder,
                              const ConnectionProfile& profile, QList<SyncFile>& files,
                              QStringList* folders) {
-    files.clear();
-    return Walk(session, folder, QString(), 0, profile, files, folders);
+    WalkQueue queue;
+    queue.waiting.push_back({folder, QString(), 0});
+    // A distant server spends most of a listing's time answering: the profile's connections
+    // read several folders at once, the others logging in while the first reads the top.
+    const RemoteSettings settings = session.Settings();
+    const CancelToken token = session.CurrentCancelToken();
+    std::vector<std::thread> others;
+    for (int extra = 1; extra < profile.connections; ++extra) {
+        others.emplace_back([&] {
+            const std::unique_ptr<RemoteSession> other = MakeRemoteSession(settings);
+            other->UseCancelToken(token);
+            if (other->Connect().Ok())
+                WalkFolders(*other, profile, queue);
+            other->Disconnect();
+        });
+    }
+    WalkFolders(session, profile, queue);
+    for (std::thread& other : others)
+        other.join();
+    if (!queue.failure.Ok())
+        return queue.failure;
+    // The order of a walk on one connection: by path.
+    std::sort(queue.files.begin(), queue.files.end(),
+              [](const SyncFile& a, const SyncFile& b) { return a.relative < b.relative; });
+    files = std::move(queue.files);
+    if (folders)
+        *folders = std::move(queue.folders);
+    return {};
 }
 
 } // namespace kestrane

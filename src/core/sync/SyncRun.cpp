@@ -59,8 +59,12 @@ UploadRequest SyncUploadRequest(const SyncTarget& target, const SyncPlan& plan) 
         request.profile.subdomain.clear();
         request.profile.destination = folder;
     }
-    for (auto it = plan.serverModes.cbegin(); it != plan.serverModes.cend(); ++it)
+    // What the plan read of the server: its folders exist, and their files' permission bits.
+    for (auto it = plan.serverModes.cbegin(); it != plan.serverModes.cend(); ++it) {
         request.knownModes.insert(ServerFolder(target.remoteFolder, it.key()), it.value());
+        if (!it.key().isEmpty())
+            request.knownFolders.insert(it.key());
+    }
     for (const SyncFile& file : plan.toSend) {
         request.localPaths.append(file.localPath);
         const qsizetype slash = file.relative.lastIndexOf(u'/');
