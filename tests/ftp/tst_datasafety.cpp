@@ -454,6 +454,29 @@ private slots:
                  QStringList{u"gros.bin"_s});
     }
 
+    // The same for a download: the server closes the data connection in the middle, the
+    // transfer goes on from the byte it reached (REST), and the local file is whole.
+    void cutDownloadResumes() {
+        TestFtpServer server(TestFtpServer::Kind::Pyftpdlib,
+                             {u"--cut-download-after"_s, u"1000000"_s});
+        QString error;
+        QVERIFY2(server.Start(&error), qPrintable(error));
+        const QByteArray contents = Pattern(4 * 1024 * 1024);
+        WriteFileBytes(server.RootPath() + u"/gros.bin"_s, contents);
+        QTemporaryDir local;
+        FtpTransport session(server.Settings());
+        int lastPercent = 0;
+        const RemoteResult result = session.DownloadToFile(
+            u"/gros.bin"_s, local.filePath(u"gros.bin"_s),
+            [&](const TransferProgress& step) { lastPercent = step.percent; },
+            RemoteSession::LocalCopy::Kept);
+        QVERIFY2(result.Ok(), qPrintable(result.message));
+        QCOMPARE(FileBytes(local.filePath(u"gros.bin"_s)), contents);
+        QCOMPARE(lastPercent, 100);
+        const QString transcript = session.GetTranscript().Lines().join(u'\n');
+        QVERIFY2(transcript.contains(u"REST "_s), qPrintable(transcript));
+    }
+
     // A send stopped while its last bytes wait in the buffers, with the server still to give
     // its final reply: the next operations get their own replies, not that one.
     void stoppedSendLeavesTheSessionInStep() {

@@ -93,6 +93,10 @@ public:
     // progress can be told as a share of the file.
     virtual RemoteResult Retrieve(const QString& path, const WriteFn& write,
                                   const ProgressFn& progress, qint64 knownSize) = 0;
+    // The same from byte `offset` on (FTP's REST, an SFTP read from there): the rest of a
+    // download that was cut. Refused where it cannot be done.
+    virtual RemoteResult RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
+                                      const ProgressFn& progress, qint64 knownSize);
 
     // The server's last reply, all its lines; empty for protocols without replies.
     virtual QString LastResponse() const = 0;

@@ -29,6 +29,11 @@ RemoteResult RemoteSession::Append(QIODevice&, qint64, const QString&, const Pro
     return Failure(RemoteError::Refused);
 }
 
+RemoteResult RemoteSession::RetrieveFrom(const QString&, qint64, const WriteFn&, const ProgressFn&,
+                                         qint64) {
+    return Failure(RemoteError::Refused);
+}
+
 bool RemoteSession::IsCut(const RemoteResult& result) {
     return result.error == RemoteError::ConnectionLost || result.error == RemoteError::TimedOut;
 }
@@ -275,13 +280,36 @@ RemoteResult RemoteSession::Download(const QString& remotePath, const WriteFn& w
     if (!info.Ok() && (Cancelled() || !IsConnected()))
         return info;
     qint64 received = 0;
-    RemoteResult result = Retrieve(
-        remotePath,
-        [&write, &received](const char* data, qsizetype length) {
-            received += length;
-            return write(data, length);
-        },
-        progress, size);
+    const WriteFn counted = [&write, &received](const char* data, qsizetype length) {
+        received += length;
+        return write(data, length);
+    };
+    RemoteResult result = Retrieve(remotePath, counted, progress, size);
+    // A transfer cut by the network (or ended before the size the server gave) goes on from the
+    // byte it reached, a few times at most (once after a stall).
+    for (int attempt = 0; attempt < (result.error == RemoteError::TimedOut ? 1 : kResumeAttempts);
+         ++attempt) {
+        const bool shortOfSize = result.Ok() && size >= 0 && received < size;
+        if (Cancelled() || received <= 0 || !(shortOfSize || IsCut(result)))
+            break;
+        m_transcript.Add(Transcript::Kind::Note,
+                         QStringLiteral("Réception reprise à l'octet %1").arg(received));
+        const qint64 from = received;
+        const ProgressFn shifted = [&progress, from, size](TransferProgress step) {
+            step.callBytesDone += from;
+            step.fileBytesDone += from;
+            if (size > 0) {
+                step.fileSize = size;
+                step.percent = static_cast<int>(step.fileBytesDone * 100 / size);
+            }
+            if (progress)
+                progress(step);
+        };
+        const RemoteResult resumed = RetrieveFrom(remotePath, from, counted, shifted, size);
+        if (resumed.error == RemoteError::Refused && received == from)
+            break; // nothing resumes here: the cut stands
+        result = resumed;
+    }
     // The server gave the file's size, so it has the file: that it will not send it is a
     // refusal, whatever the transport called it.
     if (result.error == RemoteError::NotFound && info.Ok()) {

@@ -344,6 +344,8 @@ int CurlDriver::Perform(Request& request) {
                 return static_cast<size_t>(read);
             });
     }
+    if (request.resumeFrom > 0)
+        curl_easy_setopt(m_easy, CURLOPT_RESUME_FROM_LARGE, curl_off_t{request.resumeFrom});
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, &request);
     curl_easy_setopt(
         m_easy, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* user) {

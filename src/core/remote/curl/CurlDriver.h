@@ -34,7 +34,8 @@ public:
         bool listing = false; // a listing: a trickle counts as a stall
         QIODevice* upload = nullptr;
         qint64 uploadSize = 0;
-        bool append = false; // the upload adds to the end of the remote file (APPE)
+        bool append = false;   // the upload adds to the end of the remote file (APPE)
+        qint64 resumeFrom = 0; // a download starts at this byte (REST)
         WriteFn write;
         ProgressFn progress;
         bool fileTime = false;

@@ -445,11 +445,22 @@ RemoteResult FtpTransport::Send(QIODevice& source, qint64 size, const QString& p
 
 RemoteResult FtpTransport::Retrieve(const QString& path, const WriteFn& write,
                                     const ProgressFn& progress, qint64 knownSize) {
+    return Receive(path, 0, write, progress, knownSize);
+}
+
+RemoteResult FtpTransport::RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
+                                        const ProgressFn& progress, qint64 knownSize) {
+    return Receive(path, offset, write, progress, knownSize);
+}
+
+RemoteResult FtpTransport::Receive(const QString& path, qint64 offset, const WriteFn& write,
+                                   const ProgressFn& progress, qint64 knownSize) {
     if (const RemoteResult login = Begin({path}, NameUse::InAddress); !login.Ok())
         return login;
     Operation operation;
     operation.path = Resolve(path);
     operation.request.write = write;
+    operation.request.resumeFrom = offset;
     operation.request.progress = WithKnownSize(progress, knownSize);
     return Perform(operation);
 }

@@ -392,12 +392,23 @@ RemoteResult SftpTransport::Send(QIODevice& source, qint64 size, const QString& 
 
 RemoteResult SftpTransport::Retrieve(const QString& path, const WriteFn& write,
                                      const ProgressFn& progress, qint64 knownSize) {
+    return Receive(path, 0, write, progress, knownSize);
+}
+
+RemoteResult SftpTransport::RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
+                                         const ProgressFn& progress, qint64 knownSize) {
+    return Receive(path, offset, write, progress, knownSize);
+}
+
+RemoteResult SftpTransport::Receive(const QString& path, qint64 offset, const WriteFn& write,
+                                    const ProgressFn& progress, qint64 knownSize) {
     if (const RemoteResult login = Begin({path}, NameUse::InAddress); !login.Ok())
         return login;
     Operation operation;
     operation.path = Resolve(path);
     operation.verb = QStringLiteral("get");
     operation.request.write = write;
+    operation.request.resumeFrom = offset;
     operation.request.progress = WithKnownSize(progress, knownSize);
     return Perform(operation);
 }

@@ -45,6 +45,8 @@ public:
                         const ProgressFn& progress, bool* dataSent) override;
     RemoteResult Retrieve(const QString& path, const WriteFn& write, const ProgressFn& progress,
                           qint64 knownSize) override;
+    RemoteResult RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
+                              const ProgressFn& progress, qint64 knownSize) override;
     // What the server said of the last failure ("Permission denied"); SFTP has no replies.
     QString LastResponse() const override { return m_lastStatus; }
     QStringList ReplyMemory() const override { return {m_lastStatus}; }
@@ -54,6 +56,9 @@ protected:
     void Wake() override { m_driver.Wake(); }
 
 private:
+    // A download from byte `offset` (0: the whole file).
+    RemoteResult Receive(const QString& path, qint64 offset, const WriteFn& write,
+                         const ProgressFn& progress, qint64 knownSize);
     // A send, or with `append` the rest of a file added to its end.
     RemoteResult Send(QIODevice& source, qint64 size, const QString& path,
                       const ProgressFn& progress, bool* dataSent, bool append);
