@@ -1,6 +1,8 @@
 #pragma once
 
 // Small helpers shared by the benchmarks.
+#include "TestFtpServer.h"
+
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
@@ -24,6 +26,17 @@ inline qint64 TimeProcess(const QString& program, const QStringList& arguments) 
     if (!process.waitForFinished(600000) || process.exitCode() != 0)
         return -1;
     return clock.elapsed();
+}
+
+// How long lftp took to run `commands` logged in to `server` (passive, no retry); -1 when it
+// failed.
+inline qint64 TimeLftp(const TestFtpServer& server, const QString& commands) {
+    return TimeProcess(QStringLiteral("lftp"),
+                       {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
+                        QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
+                        QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; ") +
+                            commands + QStringLiteral("; quit"),
+                        server.Host()});
 }
 
 } // namespace bench

@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <curl/curl.h>
@@ -71,19 +70,8 @@ qint64 TimeOurs(const TestFtpServer& server, const QString& localFolder, int& se
 }
 
 qint64 TimeMirror(const TestFtpServer& server, const QString& localFolder) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess lftp;
-    lftp.start(QStringLiteral("lftp"),
-               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-                QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
-                               "mirror -R --only-newer --parallel=3 %1 /site; quit")
-                    .arg(localFolder),
-                server.Host()});
-    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
-        return -1;
-    return clock.elapsed();
+    return bench::TimeLftp(
+        server, QStringLiteral("mirror -R --only-newer --parallel=3 %1 /site").arg(localFolder));
 }
 
 } // namespace

@@ -37,40 +37,19 @@ namespace {
 // Kestrane always does.
 qint64 TimeLftpPut(const TestFtpServer& server, const QString& folder, const QString& files,
                    bool safe = false, bool tls = false) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess lftp;
-    lftp.start(QStringLiteral("lftp"),
-               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-                QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
-                               "set xfer:use-temp-file %3; %4mput -O %1 %2; quit")
+    return bench::TimeLftp(
+        server, QStringLiteral("set xfer:use-temp-file %3; %4mput -O %1 %2")
                     .arg(folder, files, safe ? QStringLiteral("yes") : QStringLiteral("no"),
                          tls ? QStringLiteral("set ftp:ssl-force true; set ftp:ssl-protect-data "
                                               "true; set ssl:verify-certificate no; ")
-                             : QString()),
-                server.Host()});
-    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
-        return -1;
-    return clock.elapsed();
+                             : QString()));
 }
 
 // lftp's `mirror -R --parallel=3` of a local folder into `folder`: three connections at once.
 qint64 TimeLftpMirror(const TestFtpServer& server, const QString& localFolder,
                       const QString& folder) {
-    QElapsedTimer clock;
-    clock.start();
-    QProcess lftp;
-    lftp.start(QStringLiteral("lftp"),
-               {QStringLiteral("-u"), server.User() + QLatin1Char(',') + server.Password(),
-                QStringLiteral("-p"), QString::number(server.Port()), QStringLiteral("-e"),
-                QStringLiteral("set ftp:passive-mode on; set net:max-retries 1; "
-                               "mirror -R --parallel=3 %1 %2; quit")
-                    .arg(localFolder, folder),
-                server.Host()});
-    if (!lftp.waitForFinished(600000) || lftp.exitCode() != 0)
-        return -1;
-    return clock.elapsed();
+    return bench::TimeLftp(server,
+                           QStringLiteral("mirror -R --parallel=3 %1 %2").arg(localFolder, folder));
 }
 
 // OpenSSH's sftp running `commands` in batch mode, logged in with the fixture's key.
