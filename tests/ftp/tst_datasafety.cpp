@@ -432,10 +432,21 @@ private slots:
 
     // The server closes the data connection in the middle of a send: the send goes on from
     // what the server kept (APPE), the file reaches its name whole, its previous version stayed
-    // online until then, and the progress ends at the whole file.
+    // online until then, and the progress ends at the whole file. Where the server tells a
+    // checksum, the copy must match it too, or it never takes the name.
+    void cutSendResumes_data() {
+        QTest::addColumn<QStringList>("checksum");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("size alone") << QStringList() << true;
+        QTest::newRow("XSHA256 agrees") << QStringList{u"--checksum"_s, u"XSHA256"_s} << true;
+        QTest::newRow("XMD5 differs")
+            << QStringList{u"--checksum"_s, u"XMD5"_s, u"--checksum-lies"_s} << false;
+    }
     void cutSendResumes() {
+        QFETCH(QStringList, checksum);
+        QFETCH(bool, whole);
         TestFtpServer server(TestFtpServer::Kind::Pyftpdlib,
-                             {u"--cut-upload-after"_s, u"1000000"_s});
+                             QStringList{u"--cut-upload-after"_s, u"1000000"_s} + checksum);
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         WriteFileBytes(server.RootPath() + u"/gros.bin"_s, "ancienne version");
@@ -445,11 +456,20 @@ private slots:
         const RemoteResult result =
             session.Upload(LocalFile(contents), u"/gros.bin"_s,
                            [&](const TransferProgress& step) { lastDone = step.callBytesDone; });
-        QVERIFY2(result.Ok(), qPrintable(result.message));
-        QCOMPARE(FileBytes(server.RootPath() + u"/gros.bin"_s), contents);
-        QCOMPARE(lastDone, contents.size());
         const QString transcript = session.GetTranscript().Lines().join(u'\n');
         QVERIFY2(transcript.contains(u"APPE "_s), qPrintable(transcript));
+        if (!checksum.isEmpty())
+            QVERIFY2(transcript.contains(u"> "_s + checksum[1]), qPrintable(transcript));
+        if (whole) {
+            QVERIFY2(result.Ok(), qPrintable(result.message));
+            QCOMPARE(FileBytes(server.RootPath() + u"/gros.bin"_s), contents);
+            QCOMPARE(lastDone, contents.size());
+        } else {
+            // A copy the server does not hold as sent never takes the name.
+            QVERIFY(!result.Ok());
+            QVERIFY2(result.message.contains(u"somme de contrôle"_s), qPrintable(result.message));
+            QCOMPARE(FileBytes(server.RootPath() + u"/gros.bin"_s), QByteArray("ancienne version"));
+        }
         QCOMPARE(QDir(server.RootPath()).entryList(QDir::Files | QDir::Hidden),
                  QStringList{u"gros.bin"_s});
     }

@@ -6,6 +6,7 @@
 #include "remote/RemoteSettings.h"
 #include "remote/Transcript.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QIODevice>
@@ -97,6 +98,10 @@ public:
     // download that was cut. Refused where it cannot be done.
     virtual RemoteResult RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
                                       const ProgressFn& progress, qint64 knownSize);
+    // The server's checksum of `path` and its algorithm, where the server offers one (FTP's
+    // HASH, XSHA256, XSHA1, XMD5); Refused where it does not.
+    virtual RemoteResult Checksum(const QString& path, QCryptographicHash::Algorithm& algorithm,
+                                  QByteArray& digest);
 
     // The server's last reply, all its lines; empty for protocols without replies.
     virtual QString LastResponse() const = 0;

@@ -70,7 +70,24 @@ RemoteResult RemoteSession::Resume(QIODevice& source, qint64 size, const QString
                                       "sur %2).")
                            .arg(now)
                            .arg(size));
+    // And the same bytes, where the server can tell its checksum.
+    QCryptographicHash::Algorithm algorithm = QCryptographicHash::Sha256;
+    QByteArray onServer;
+    if (!Checksum(partial, algorithm, onServer).Ok())
+        return {};
+    QCryptographicHash here(algorithm);
+    if (!source.seek(0) || !here.addData(&source) || here.result() != onServer)
+        return Failure(RemoteError::Protocol,
+                       QStringLiteral("Après la reprise de l'envoi, le fichier reçu par le "
+                                      "serveur diffère du fichier local (somme de contrôle) : il "
+                                      "n'a pas été mis en ligne."));
     return {};
+}
+
+RemoteResult RemoteSession::Checksum(const QString&, QCryptographicHash::Algorithm&,
+                                     QByteArray& digest) {
+    digest.clear();
+    return Failure(RemoteError::Refused);
 }
 
 bool RemoteSession::Exists(const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "remote/ListingParser.h"
 #include "remote/RemoteNames.h"
+#include "remote/ServerChecksum.h"
 
 #include <QRegularExpression>
 #include <QUrl>
@@ -228,9 +229,11 @@ RemoteResult FtpTransport::Connect() {
 void FtpTransport::ReadFeatures() {
     m_mlsd = false;
     m_askModes.clear();
+    m_checksum = {};
     for (const QStringList& reply : std::as_const(m_replies)) {
         if (!reply.first().startsWith(QLatin1String("211")))
             continue;
+        m_checksum = ChecksumOffered(reply);
         for (const QString& line : reply) {
             const QString feature = line.trimmed();
             if (!feature.startsWith(QLatin1String("MLST"), Qt::CaseInsensitive))
@@ -394,6 +397,25 @@ RemoteResult FtpTransport::SetMode(const QString& path, int mode) {
     return RunCommands(
         {QStringLiteral("SITE CHMOD %1 ").arg(mode & 0777, 3, 8, QLatin1Char('0')) + Resolve(path)},
         2);
+}
+
+RemoteResult FtpTransport::Checksum(const QString& path, QCryptographicHash::Algorithm& algorithm,
+                                    QByteArray& digest) {
+    digest.clear();
+    if (const RemoteResult login = Begin({path}, NameUse::InAddress); !login.Ok())
+        return login;
+    if (!m_checksum.Offered())
+        return Failure(RemoteError::Refused);
+    // The algorithm is chosen for the connection, which may be a new one: chosen each time.
+    if (!m_checksum.select.isEmpty())
+        if (const RemoteResult chosen = RunCommands({m_checksum.select}, 2); !chosen.Ok())
+            return chosen;
+    if (const RemoteResult asked = RunCommands({m_checksum.command + u' ' + Resolve(path)}, 2);
+        !asked.Ok())
+        return asked;
+    algorithm = m_checksum.algorithm;
+    digest = DigestInReply(m_replies.value(m_replies.size() - 1).join(u' '), algorithm);
+    return digest.isEmpty() ? Failure(RemoteError::Protocol) : RemoteResult{};
 }
 
 RemoteResult FtpTransport::FileInfo(const QString& path, qint64& size, QDateTime& modified) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "remote/RemoteSession.h"
+#include "remote/ServerChecksum.h"
 #include "remote/curl/CurlDriver.h"
 
 #include <QElapsedTimer>
@@ -38,6 +39,8 @@ public:
                         const ProgressFn& progress, bool* dataSent) override;
     RemoteResult Retrieve(const QString& path, const WriteFn& write, const ProgressFn& progress,
                           qint64 knownSize) override;
+    RemoteResult Checksum(const QString& path, QCryptographicHash::Algorithm& algorithm,
+                          QByteArray& digest) override;
     RemoteResult RetrieveFrom(const QString& path, qint64 offset, const WriteFn& write,
                               const ProgressFn& progress, qint64 knownSize) override;
     QString LastResponse() const override { return m_lastReply.join(QLatin1Char('\n')); }
@@ -72,7 +75,8 @@ private:
     mutable QByteArray m_urlPrefix; // scheme, host and port, made once
     bool m_connected = false;
     bool m_mlsd = false;
-    QString m_askModes; // the OPTS MLST that turns the permissions on, when offered
+    QString m_askModes;        // the OPTS MLST that turns the permissions on, when offered
+    ServerChecksum m_checksum; // how the server tells a file's checksum, if it does
     QString m_home = QStringLiteral("/");
     QString m_current = QStringLiteral("/");
     QElapsedTimer m_idle;
