@@ -37,6 +37,11 @@ QString Files(int count) {
     return QStringLiteral("%1 fichier").arg(count) + (count > 1 ? QStringLiteral("s") : QString());
 }
 
+// "2 fichiers envoyés", "1 fichier effacé".
+QString FilesDone(int count, const QString& participle) {
+    return Files(count) + u' ' + participle + (count > 1 ? QStringLiteral("s") : QString());
+}
+
 } // namespace
 
 SyncFrm::SyncFrm(Opening opening, QWidget* parent)
@@ -210,8 +215,8 @@ void SyncFrm::SendEnded(const UploadJob& job) {
     const UploadOutcome& outcome = job.Outcome();
     if (!outcome.connected || !outcome.allSent) {
         SetBusy(false);
-        Ended(QStringLiteral("Synchronisation interrompue : %1 envoyé%2.")
-                  .arg(Files(m_sent), m_sent > 1 ? QStringLiteral("s") : QString()),
+        Ended(QStringLiteral("Synchronisation interrompue : %1.")
+                  .arg(FilesDone(m_sent, QStringLiteral("envoyé"))),
               false);
         const QString why = outcome.connected ? outcome.failure
                                               : QStringLiteral("Connexion au site impossible : ") +
@@ -224,8 +229,8 @@ void SyncFrm::SendEnded(const UploadJob& job) {
         return;
     }
     SetBusy(false);
-    Ended(QStringLiteral("Synchronisation terminée : %1 envoyé%2.")
-              .arg(Files(m_sent), m_sent > 1 ? QStringLiteral("s") : QString()),
+    Ended(QStringLiteral("Synchronisation terminée : %1.")
+              .arg(FilesDone(m_sent, QStringLiteral("envoyé"))),
           true);
 }
 
@@ -237,10 +242,8 @@ void SyncFrm::DeleteOnlyOnServer() {
     WhenJobEnds(job, this, [this](SyncDeleteJob& done, const RemoteResult& result) {
         m_job = nullptr;
         SetBusy(false);
-        const QString counts =
-            QStringLiteral("%1 envoyé%2, %3 effacé%4")
-                .arg(Files(m_sent), m_sent > 1 ? QStringLiteral("s") : QString(),
-                     Files(done.Deleted()), done.Deleted() > 1 ? QStringLiteral("s") : QString());
+        const QString counts = FilesDone(m_sent, QStringLiteral("envoyé")) + QStringLiteral(", ") +
+                               FilesDone(done.Deleted(), QStringLiteral("effacé"));
         if (!result.Ok()) {
             Ended(QStringLiteral("Synchronisation interrompue : ") + counts + u'.', false);
             CenteredMessageBox(this, result.message, MsgStyle::kExclamation, windowTitle(),
@@ -262,8 +265,7 @@ void SyncFrm::Watch(RemoteJob* job) {
             return;
         m_job = nullptr;
         SetBusy(false);
-        Ended(QStringLiteral("Annulé : %1 envoyé%2.")
-                  .arg(Files(m_sent), m_sent > 1 ? QStringLiteral("s") : QString()),
+        Ended(QStringLiteral("Annulé : %1.").arg(FilesDone(m_sent, QStringLiteral("envoyé"))),
               false);
     });
 }
