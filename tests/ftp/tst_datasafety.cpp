@@ -475,26 +475,42 @@ private slots:
     }
 
     // The same for a download: the server closes the data connection in the middle, the
-    // transfer goes on from the byte it reached (REST), and the local file is whole.
+    // transfer goes on from the byte it reached (REST), and the local file is whole; where the
+    // server tells checksums, a copy that differs from the server's never replaces the local one.
+    void cutDownloadResumes_data() { cutSendResumes_data(); }
     void cutDownloadResumes() {
+        QFETCH(QStringList, checksum);
+        QFETCH(bool, whole);
         TestFtpServer server(TestFtpServer::Kind::Pyftpdlib,
-                             {u"--cut-download-after"_s, u"1000000"_s});
+                             QStringList{u"--cut-download-after"_s, u"1000000"_s} + checksum);
         QString error;
         QVERIFY2(server.Start(&error), qPrintable(error));
         const QByteArray contents = Pattern(4 * 1024 * 1024);
         WriteFileBytes(server.RootPath() + u"/gros.bin"_s, contents);
         QTemporaryDir local;
+        const QString copy = local.filePath(u"gros.bin"_s);
+        WriteFileBytes(copy, "copie d'avant");
         FtpTransport session(server.Settings());
         int lastPercent = 0;
         const RemoteResult result = session.DownloadToFile(
-            u"/gros.bin"_s, local.filePath(u"gros.bin"_s),
-            [&](const TransferProgress& step) { lastPercent = step.percent; },
+            u"/gros.bin"_s, copy, [&](const TransferProgress& step) { lastPercent = step.percent; },
             RemoteSession::LocalCopy::Kept);
-        QVERIFY2(result.Ok(), qPrintable(result.message));
-        QCOMPARE(FileBytes(local.filePath(u"gros.bin"_s)), contents);
-        QCOMPARE(lastPercent, 100);
         const QString transcript = session.GetTranscript().Lines().join(u'\n');
-        QVERIFY2(transcript.contains(u"REST "_s), qPrintable(transcript));
+        QVERIFY2(transcript.contains(QRegularExpression(u"> REST [1-9]"_s)),
+                 qPrintable(transcript));
+        if (!checksum.isEmpty())
+            QVERIFY2(transcript.contains(u"> "_s + checksum[1]), qPrintable(transcript));
+        if (whole) {
+            QVERIFY2(result.Ok(), qPrintable(result.message));
+            QCOMPARE(FileBytes(copy), contents);
+            QCOMPARE(lastPercent, 100);
+        } else {
+            QVERIFY(!result.Ok());
+            QVERIFY2(result.message.contains(u"somme de contrôle"_s), qPrintable(result.message));
+            QCOMPARE(FileBytes(copy), QByteArray("copie d'avant"));
+        }
+        QCOMPARE(QDir(local.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{u"gros.bin"_s});
     }
 
     // A send stopped while its last bytes wait in the buffers, with the server still to give

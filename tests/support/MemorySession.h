@@ -76,7 +76,11 @@ public:
     std::function<void(const QString& line)> onOperation;
 
     // The transport's operations.
-    kestrane::RemoteCapabilities Capabilities() const override { return {m_renameOver}; }
+    kestrane::RemoteCapabilities Capabilities() const override {
+        kestrane::RemoteCapabilities capabilities;
+        capabilities.renameOver = m_renameOver;
+        return capabilities;
+    }
     kestrane::RemoteResult Connect() override;
     bool IsConnected() const override { return m_connected; }
     void Disconnect() override { m_connected = false; }

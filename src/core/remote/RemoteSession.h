@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <mutex>
+#include <optional>
 
 namespace kestrane {
 
@@ -31,6 +32,9 @@ struct RemoteCapabilities {
     // OpenSSH), the safe send moves the old version aside first.
     enum class RenameOver { Replaces, Refuses, Unknown };
     RenameOver renameOver = RenameOver::Unknown;
+    // The algorithm of the file checksums the server tells, once logged in; none when it
+    // tells none.
+    std::optional<QCryptographicHash::Algorithm> checksum;
 };
 
 // One logged-in session with a server, kept open between operations, whatever the protocol:
@@ -216,6 +220,9 @@ private:
     // file's size; `cut` is told again when nothing could be resumed.
     RemoteResult Resume(QIODevice& source, qint64 size, const QString& partial,
                         const ProgressFn& progress, const RemoteResult& cut);
+    RemoteResult CheckResumedDownload(const QString& remotePath,
+                                      QCryptographicHash::Algorithm algorithm,
+                                      const QByteArray& received);
     bool Exists(const QString& path);
 
     mutable std::mutex m_tokenLock; // the token is replaced on the worker, read from anywhere

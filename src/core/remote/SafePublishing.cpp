@@ -296,11 +296,20 @@ RemoteResult RemoteSession::Download(const QString& remotePath, const WriteFn& w
     const RemoteResult info = FileInfo(remotePath, size, ignored);
     if (!info.Ok() && (Cancelled() || !IsConnected()))
         return info;
+    // Where the server tells checksums, what arrives is hashed on the way, so that a transfer
+    // resumed after a cut can be checked whole.
+    const std::optional<QCryptographicHash::Algorithm> algorithm = Capabilities().checksum;
+    std::optional<QCryptographicHash> hashed;
+    if (algorithm)
+        hashed.emplace(*algorithm);
     qint64 received = 0;
-    const WriteFn counted = [&write, &received](const char* data, qsizetype length) {
+    const WriteFn counted = [&write, &received, &hashed](const char* data, qsizetype length) {
         received += length;
+        if (hashed)
+            hashed->addData(QByteArrayView(data, length));
         return write(data, length);
     };
+    bool resumed = false;
     RemoteResult result = Retrieve(remotePath, counted, progress, size);
     // A transfer cut by the network (or ended before the size the server gave) goes on from the
     // byte it reached, a few times at most (once after a stall).
@@ -322,10 +331,11 @@ RemoteResult RemoteSession::Download(const QString& remotePath, const WriteFn& w
             if (progress)
                 progress(step);
         };
-        const RemoteResult resumed = RetrieveFrom(remotePath, from, counted, shifted, size);
-        if (resumed.error == RemoteError::Refused && received == from)
+        const RemoteResult again = RetrieveFrom(remotePath, from, counted, shifted, size);
+        if (again.error == RemoteError::Refused && received == from)
             break; // nothing resumes here: the cut stands
-        result = resumed;
+        result = again;
+        resumed = true;
     }
     // The server gave the file's size, so it has the file: that it will not send it is a
     // refusal, whatever the transport called it.
@@ -339,7 +349,24 @@ RemoteResult RemoteSession::Download(const QString& remotePath, const WriteFn& w
         result = Failure(RemoteError::ConnectionLost,
                          QStringLiteral("Le transfert s'est arrêté avant la fin du fichier."));
     }
+    if (result.Ok() && resumed && hashed)
+        return CheckResumedDownload(remotePath, *algorithm, hashed->result());
     return result;
+}
+
+// The pieces of a resumed download, put end to end, against the server's checksum of its file.
+RemoteResult RemoteSession::CheckResumedDownload(const QString& remotePath,
+                                                 QCryptographicHash::Algorithm algorithm,
+                                                 const QByteArray& received) {
+    QCryptographicHash::Algorithm told = algorithm;
+    QByteArray onServer;
+    if (!Checksum(remotePath, told, onServer).Ok() || told != algorithm)
+        return {}; // the size was right; nothing more can be told
+    if (onServer == received)
+        return {};
+    return Failure(RemoteError::Protocol,
+                   QStringLiteral("Après la reprise de la réception, le fichier reçu diffère de "
+                                  "celui du serveur (somme de contrôle) : il n'a pas été gardé."));
 }
 
 RemoteResult RemoteSession::DownloadToFile(const QString& remotePath, const QString& localPath,

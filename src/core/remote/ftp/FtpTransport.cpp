@@ -65,7 +65,11 @@ FtpTransport::~FtpTransport() {
 
 RemoteCapabilities FtpTransport::Capabilities() const {
     // Most servers rename over an existing file, some refuse: the safe send tries first.
-    return {RemoteCapabilities::RenameOver::Unknown};
+    RemoteCapabilities capabilities;
+    capabilities.renameOver = RemoteCapabilities::RenameOver::Unknown;
+    if (m_checksum.Offered())
+        capabilities.checksum = m_checksum.algorithm;
+    return capabilities;
 }
 
 QString FtpTransport::Resolve(const QString& path) const {

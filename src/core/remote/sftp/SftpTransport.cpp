@@ -67,7 +67,9 @@ SftpTransport::~SftpTransport() {
 }
 
 RemoteCapabilities SftpTransport::Capabilities() const {
-    return {RemoteCapabilities::RenameOver::Refuses};
+    RemoteCapabilities capabilities;
+    capabilities.renameOver = RemoteCapabilities::RenameOver::Refuses;
+    return capabilities;
 }
 
 QByteArray SftpTransport::UrlFor(const QString& absolutePath, bool folder) const {
