@@ -94,7 +94,7 @@ SingleInstance::~SingleInstance() {
     m_server.close();
 }
 
-bool SingleInstance::Claim(const QString& commandLine) {
+bool SingleInstance::Claim(const QStringList& paths) {
     // Without a private place this start runs on its own, handing nothing to anybody.
     if (m_serverName.isEmpty())
         return true;
@@ -103,12 +103,12 @@ bool SingleInstance::Claim(const QString& commandLine) {
     lock.setStaleLockTime(10000);
     if (!lock.tryLock(kHandOverTimeoutMs))
         return false;
-    if (HandOver(commandLine))
+    if (HandOver(paths))
         return false;
     return Listen();
 }
 
-bool SingleInstance::HandOver(const QString& commandLine) {
+bool SingleInstance::HandOver(const QStringList& paths) {
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(kHandOverTimeoutMs))
@@ -117,7 +117,7 @@ bool SingleInstance::HandOver(const QString& commandLine) {
         return false; // not ours: nothing is handed to it
     QByteArray message;
     QDataStream out(&message, QIODevice::WriteOnly);
-    out << commandLine;
+    out << paths;
     socket.write(message);
     socket.flush();
     // The text must have been taken before this start ends.
@@ -141,13 +141,13 @@ bool SingleInstance::Listen() {
 void SingleInstance::ReadHandOver(QLocalSocket* socket) {
     QDataStream stream(socket);
     stream.startTransaction();
-    QString commandLine;
-    stream >> commandLine;
+    QStringList paths;
+    stream >> paths;
     if (!stream.commitTransaction())
         return; // the rest of the message is still on its way
     socket->write(QByteArray(1, kAcknowledge));
     socket->flush();
-    emit handOverReceived(commandLine);
+    emit handOverReceived(paths);
 }
 
 } // namespace kestrane

@@ -18,10 +18,10 @@ public:
     explicit SingleInstance(const QString& dataFolder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // Becomes the running instance, or, when one already runs, hands `commandLine` to it (even
+    // Becomes the running instance, or, when one already runs, hands `paths` to it (even
     // an empty one, which only brings its window forward). True when this start became the
     // running instance; false when it handed over (or could not do either) and must end.
-    bool Claim(const QString& commandLine);
+    bool Claim(const QStringList& paths);
 
     // The socket's full path; empty when no private place was found (the program then runs
     // on its own).
@@ -29,10 +29,10 @@ public:
 
 signals:
     // A later start asked the running instance to come forward and gave its command line.
-    void handOverReceived(const QString& commandLine);
+    void handOverReceived(const QStringList& paths);
 
 private:
-    bool HandOver(const QString& commandLine);
+    bool HandOver(const QStringList& paths);
     bool Listen();
     void ReadHandOver(class QLocalSocket* socket);
 

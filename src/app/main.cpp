@@ -6,6 +6,7 @@
 #include "ui/Icons.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -22,10 +23,18 @@ void InstallFrenchTranslation(QApplication& app) {
         QApplication::installTranslator(translator);
 }
 
-// The program takes one path per start, whole: a path with blanks given unquoted arrives as
-// several arguments.
-QString CommandLinePath(const QStringList& arguments) {
-    return arguments.mid(1).join(QLatin1Char(' '));
+// The paths given to this start. One path with blanks given unquoted arrives as several
+// arguments and is taken whole; several files dropped on the program's launcher arrive as one
+// argument each, all of them existing.
+QStringList CommandLinePaths(const QStringList& arguments) {
+    const QStringList given = arguments.mid(1);
+    const QString whole = given.join(QLatin1Char(' '));
+    if (given.size() < 2 || QFileInfo::exists(whole))
+        return whole.isEmpty() ? QStringList() : QStringList{whole};
+    for (const QString& path : given)
+        if (!QFileInfo::exists(path))
+            return {whole};
+    return given;
 }
 
 } // namespace
@@ -51,7 +60,7 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
-    const QString commandLine = CommandLinePath(QApplication::arguments());
+    const QStringList commandLine = CommandLinePaths(QApplication::arguments());
 
     // A later start hands its command line to the running instance and ends at once.
     kestrane::SingleInstance instance(kestrane::DataFolder());

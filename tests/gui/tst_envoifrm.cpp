@@ -387,7 +387,7 @@ private slots:
 
         window.SetSendState(SendState::Sending); // nothing is taken during a send
         window.AddDroppedPaths({MakeFile(m_files, u"other"_s, 1)});
-        window.ReceiveHandOver(MakeFile(m_files, u"third"_s, 1));
+        window.ReceiveHandOver({MakeFile(m_files, u"third"_s, 1)});
         QCOMPARE(SendListNames(window), u"a.txt b.txt page.html"_s);
     }
 
@@ -396,7 +396,7 @@ private slots:
     void namesThatCouldInjectCommandsAreRefused() {
         WriteSetting(u"Profil standard"_s, u"AutoFtp"_s, u"-1"_s);
         const QString bad = MakeFile(m_files, u"x\r\nCWD www\r\nDELE index.html"_s, 3);
-        EnvoiFrm window(bad);
+        EnvoiFrm window({bad});
         window.SetCompletionInterval(10);
         MessageBoxHook hook;
         window.show();
@@ -423,7 +423,7 @@ private slots:
     void firstActivationOpensTheEditorThenTakesTheCommandLine() {
         WriteSetting(u"Profil standard"_s, u"Password"_s, QString()); // incomplete profile
         const QString file = MakeFile(m_files, u"cmd.txt"_s, 5);
-        EnvoiFrm window(file);
+        EnvoiFrm window({file});
         window.SetCompletionInterval(10);
         int rowsWhenEditorOpened = -1;
         WhenModal<Parametrage>([&](Parametrage* editor) {
@@ -434,6 +434,16 @@ private slots:
         QTRY_COMPARE(rowsWhenEditorOpened, 0);
         QTRY_COMPARE(SendListNames(window), u"cmd.txt"_s);
         QTRY_COMPARE(window.SendListRows()->Queue().At(0).size, qint64(5));
+    }
+
+    // Files dropped together on the program's launcher: each one is on the list, as a drop on
+    // the list itself would put them.
+    void filesGivenTogetherAtStartJoinTheList() {
+        EnvoiFrm window({MakeFile(m_files, u"un.txt"_s, 3), MakeFile(m_files, u"deux.txt"_s, 4)});
+        window.SetCompletionInterval(10);
+        window.show();
+        QTRY_COMPARE(SendListNames(window), u"un.txt deux.txt"_s);
+        QTRY_COMPARE(window.SendListRows()->Queue().TotalSize(), qint64(7));
     }
 
     void unreadableSettingsAreToldAtStartUp() {
@@ -456,7 +466,7 @@ private slots:
     void commandLineNamingAFolderListsItsFiles() {
         QVERIFY(QDir(m_files.path()).mkpath(u"ligne"_s));
         MakeFile(m_files, u"ligne/x.txt"_s, 5);
-        EnvoiFrm window(m_files.filePath(u"ligne"_s));
+        EnvoiFrm window({m_files.filePath(u"ligne"_s)});
         MessageBoxHook hook;
         window.show();
         QTRY_COMPARE(SendListNames(window), u"x.txt"_s);

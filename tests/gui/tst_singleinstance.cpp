@@ -17,10 +17,9 @@ namespace {
 // Starts the program as a later start would and waits for it to end, this process's event
 // loop running meanwhile as the running instance's would; its exit code, or -1 when it did not
 // end by itself (it would then have become a second running instance).
-int StartProgram(const QString& commandLine) {
+int StartProgram(const QStringList& arguments) {
     QProcess program;
-    program.start(QStringLiteral(KESTRANE_BINARY),
-                  commandLine.isEmpty() ? QStringList{} : QStringList{commandLine});
+    program.start(QStringLiteral(KESTRANE_BINARY), arguments);
     if (!QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000)) {
         program.kill();
         program.waitForFinished();
@@ -42,7 +41,7 @@ private slots:
 
     void laterStartsHandTheirFileOver() {
         SingleInstance instance(DataFolder());
-        QVERIFY(instance.Claim(QString()));
+        QVERIFY(instance.Claim({}));
         EnvoiFrm window;
         window.SetCompletionInterval(1500);
         connect(&instance, &SingleInstance::handOverReceived, &window, &EnvoiFrm::ReceiveHandOver);
@@ -51,18 +50,23 @@ private slots:
 
         QElapsedTimer clock;
         clock.start();
-        for (const QString& name : {u"un.txt"_s, u"deux fichiers.txt"_s, u"trois.txt"_s})
-            QCOMPARE(StartProgram(MakeFile(m_files, name, 100)), 0);
-        QCOMPARE(StartProgram(m_files.filePath(u"absent.txt"_s)), 0); // not a file: dropped
-        QCOMPARE(StartProgram(m_files.path()), 0); // a folder: its files, listed already
-        QCOMPARE(StartProgram(QString()), 0);      // only brings the window forward
+        QCOMPARE(StartProgram({MakeFile(m_files, u"un.txt"_s, 100)}), 0);
+        // A path with a blank given unquoted is taken whole.
+        QCOMPARE(StartProgram(MakeFile(m_files, u"deux fichiers.txt"_s, 100).split(u' ')), 0);
+        // Files dropped together on the launcher come as one argument each.
+        QCOMPARE(StartProgram({MakeFile(m_files, u"trois.txt"_s, 100),
+                               MakeFile(m_files, u"quatre.txt"_s, 100)}),
+                 0);
+        QCOMPARE(StartProgram({m_files.filePath(u"absent.txt"_s)}), 0); // not a file: dropped
+        QCOMPARE(StartProgram({m_files.path()}), 0); // a folder: its files, listed already
+        QCOMPARE(StartProgram({}), 0);               // only brings the window forward
         const qint64 startsTook = clock.elapsed();
 
-        QTRY_COMPARE(SendListNames(window), u"un.txt deux fichiers.txt trois.txt"_s);
+        QTRY_COMPARE(SendListNames(window), u"un.txt deux fichiers.txt trois.txt quatre.txt"_s);
         QTRY_COMPARE_WITH_TIMEOUT(completions.count(), 1, 5000);
         if (startsTook < 1500) // the starts came faster than the completion interval
             QCOMPARE(completions.count(), 1);
-        QCOMPARE(window.SendListRows()->Queue().TotalSize(), qint64(300));
+        QCOMPARE(window.SendListRows()->Queue().TotalSize(), qint64(400));
         QTest::qWait(300);
         QCOMPARE(completions.count(), 1);
     }
@@ -75,9 +79,9 @@ private slots:
         leftover.close();
 
         SingleInstance next(DataFolder());
-        QVERIFY(next.Claim(QString()));
+        QVERIFY(next.Claim({}));
         QSignalSpy received(&next, &SingleInstance::handOverReceived);
-        QCOMPARE(StartProgram(u"/nulle/part"_s), 0);
+        QCOMPARE(StartProgram({u"/nulle/part"_s}), 0);
         QTRY_COMPARE(received.count(), 1);
         QCOMPARE(received[0][0].toString(), u"/nulle/part"_s);
     }
@@ -109,7 +113,7 @@ private slots:
         QLocalServer::removeServer(QFileInfo(elsewhere.ServerName()).fileName());
         QVERIFY(squatter.listen(QFileInfo(elsewhere.ServerName()).fileName()));
         QSignalSpy squatted(&squatter, &QLocalServer::newConnection);
-        QVERIFY(elsewhere.Claim(u"/mes/fichiers/secret.txt"_s));
+        QVERIFY(elsewhere.Claim({u"/mes/fichiers/secret.txt"_s}));
         QTest::qWait(100);
         QCOMPARE(squatted.count(), 0);
         if (runtime.isNull())
@@ -120,11 +124,11 @@ private slots:
 
     void otherDataFolderIsAnotherInstance() {
         SingleInstance first(DataFolder());
-        QVERIFY(first.Claim(QString()));
+        QVERIFY(first.Claim({}));
         QTemporaryDir elsewhere;
         SingleInstance second(elsewhere.path());
         QVERIFY(second.ServerName() != first.ServerName());
-        QVERIFY(second.Claim(QString()));
+        QVERIFY(second.Claim({}));
     }
 };
 

@@ -25,7 +25,7 @@
 
 namespace kestrane {
 
-EnvoiFrm::EnvoiFrm(const QString& commandLine, QWidget* parent)
+EnvoiFrm::EnvoiFrm(const QStringList& commandLine, QWidget* parent)
     : QMainWindow(parent), m_ui(std::make_unique<::Ui::EnvoiFrm>()), m_commandLine(commandLine) {
     m_ui->setupUi(this);
     setWindowTitle(NormalCaption());

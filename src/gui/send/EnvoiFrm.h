@@ -44,7 +44,7 @@ class EnvoiFrm : public QMainWindow {
 public:
     // `commandLine` is the one path given to this start, taken into the send list at the first
     // activation.
-    explicit EnvoiFrm(const QString& commandLine = {}, QWidget* parent = nullptr);
+    explicit EnvoiFrm(const QStringList& commandLine = {}, QWidget* parent = nullptr);
     ~EnvoiFrm() override;
 
     // Restores the stored position and keeps the window inside the screen's work area.
@@ -67,7 +67,7 @@ public:
     // Files, and folders with the files below them (asked first above kFolderFilesAsked).
     void AddImmediately(const QStringList& paths);
     static constexpr int kFolderFilesAsked = 1000;
-    void ReceiveHandOver(const QString& text);
+    void ReceiveHandOver(const QStringList& paths);
     // The interval of the deferred completion (2 s; shorter in tests).
     void SetCompletionInterval(int milliseconds);
     SendListModel* SendListRows() const { return m_model; }
@@ -171,7 +171,7 @@ private:
     void SelectRow(int row);
 
     std::unique_ptr<::Ui::EnvoiFrm> m_ui;
-    QString m_commandLine;
+    QStringList m_commandLine;
     QString m_lastFile;
     QString m_selection;
     QStringList m_addresses;

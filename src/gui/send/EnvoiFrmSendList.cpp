@@ -194,24 +194,25 @@ bool EnvoiFrm::ExpandFolder(const QString& folder, QList<FolderFile>& files) {
     return true;
 }
 
-void EnvoiFrm::ReceiveHandOver(const QString& text) {
+void EnvoiFrm::ReceiveHandOver(const QStringList& paths) {
     // A later start also asks this window to come forward, even with nothing to add.
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     show();
     raise();
     activateWindow();
-    if (m_sendState == SendState::Sending || text.isEmpty())
+    if (m_sendState == SendState::Sending)
         return;
     // Only an existing file may reach the list; anything else is dropped without a word, as
     // the start that sent it has already ended.
-    const QFileInfo info(text);
-    if (info.isDir() && !info.isHidden()) {
-        AddImmediately({text});
-        return;
+    for (const QString& path : paths) {
+        const QFileInfo info(path);
+        if (info.isHidden())
+            continue;
+        if (info.isDir())
+            AddImmediately({path});
+        else if (info.isFile())
+            SelectFichier(path, false);
     }
-    if (!info.isFile() || info.isHidden())
-        return;
-    SelectFichier(text, false);
 }
 
 void EnvoiFrm::PickFolder() {

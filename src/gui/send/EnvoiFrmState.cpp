@@ -321,8 +321,10 @@ void EnvoiFrm::FirstActivation() {
     const ConnectionProfile& profile = CurrentProfile();
     if (profile.login.isEmpty() || profile.server.isEmpty() || profile.password.isEmpty())
         EditProfile();
-    m_lastFile = m_commandLine;
-    if (!m_lastFile.isEmpty() && QFileInfo(m_lastFile).isDir()) {
+    m_lastFile = m_commandLine.value(0);
+    if (m_commandLine.size() > 1) {
+        AddDroppedPaths(m_commandLine); // files dropped on the launcher: as if on the list
+    } else if (!m_lastFile.isEmpty() && QFileInfo(m_lastFile).isDir()) {
         AddImmediately({m_lastFile}); // a folder: the files below it
     } else if (!m_lastFile.isEmpty()) {
         if (CheckIsFile())
