@@ -11,6 +11,8 @@ packages=(
     tzdata
     # test FTP servers and the tools the benchmarks compare against
     vsftpd python3-pyftpdlib lftp curl
+    # the installed files and the package checked as desktops read them
+    desktop-file-utils appstream dpkg-dev
     # SFTP: OpenSSH's sshd for the tests, ssh-keygen for their keys
     openssh-server openssh-client
     # a real X server and a window manager for the window tests

@@ -60,6 +60,8 @@ int main(int argc, char* argv[]) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
+    // The desktop matches the windows with the launcher entry (and its icon) by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("fr.kestrane.Kestrane"));
     const QStringList commandLine = CommandLinePaths(QApplication::arguments());
 
     // A later start hands its command line to the running instance and ends at once.

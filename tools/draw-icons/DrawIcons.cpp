@@ -5,6 +5,8 @@
 // Usage: kestrane_draw_icons TANGO_DIR OUT_DIR
 //   TANGO_DIR holds Tango's 16x16 and 32x32 folders; OUT_DIR receives 16/ and 32/ (and 64/ for
 //   the program's own icon).
+// Or:    kestrane_draw_icons --desktop OUT_DIR
+//   the program's icon alone, at the sizes of the desktop's icon theme, as OUT_DIR/NxN/apps/.
 
 #include <QColor>
 #include <QDir>
@@ -286,6 +288,15 @@ int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s TANGO_DIR OUT_DIR\n", argv[0]);
         return 2;
+    }
+    if (qstrcmp(argv[1], "--desktop") == 0) {
+        bool ok = true;
+        for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            ok &=
+                Save(ProgramIcon(size),
+                     QStringLiteral("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[2])).arg(size),
+                     QStringLiteral("fr.kestrane.Kestrane"));
+        return ok ? 0 : 1;
     }
     g_tango = QString::fromLocal8Bit(argv[1]);
     const QString out = QString::fromLocal8Bit(argv[2]);
