@@ -8,6 +8,9 @@ packages=(
     clang libclang-rt-14-dev
     qt6-base-dev qt6-qpa-plugins qt6-translations-l10n fonts-dejavu-core
     libcurl4-openssl-dev libssl-dev
+    # passwords in the desktop's keyring; the keyring tests run GNOME's in a D-Bus session of
+    # their own
+    qtkeychain-qt6-dev gnome-keyring dbus-daemon libsecret-tools
     tzdata
     # test FTP servers and the tools the benchmarks compare against
     vsftpd python3-pyftpdlib lftp curl

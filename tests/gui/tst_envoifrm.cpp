@@ -421,7 +421,7 @@ private slots:
     }
 
     void firstActivationOpensTheEditorThenTakesTheCommandLine() {
-        WriteSetting(u"Profil standard"_s, u"Password"_s, QString()); // incomplete profile
+        WriteSetting(u"Profil standard"_s, u"Serveur"_s, QString()); // incomplete profile
         const QString file = MakeFile(m_files, u"cmd.txt"_s, 5);
         EnvoiFrm window({file});
         window.SetCompletionInterval(10);

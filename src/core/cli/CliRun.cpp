@@ -5,6 +5,8 @@
 #include "profiles/ProfileStore.h"
 #include "remote/FtpControl.h"
 #include "remote/RemoteNames.h"
+#include "secrets/PasswordVault.h"
+#include "secrets/SessionPasswords.h"
 #include "send/FolderFiles.h"
 #include "send/UploadJob.h"
 #include "send/UploadRules.h"
@@ -14,6 +16,7 @@
 #include "text/PathHelpers.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -53,6 +56,41 @@ bool FindProfile(const QString& name, ConnectionProfile& profile) {
     profile.name = found;
     LoadProfile(profile);
     return true;
+}
+
+// A password kept out of the settings file is read from the keyring; a script has nobody to
+// ask. 0 when the profile can log in, else the exit status, told on standard error.
+int FetchPassword(const ConnectionProfile& profile) {
+    const PasswordNeed need = NeedOf(profile);
+    if (need == PasswordNeed::Ready)
+        return kExitOk;
+    QString why = QStringLiteral("Le profil « %1 » ne garde pas de mot de passe et une commande "
+                                 "sans fenêtre ne peut pas le demander.")
+                      .arg(profile.name);
+    if (need == PasswordNeed::FromKeyring) {
+        QEventLoop loop; // no window waits here: a script's run has nothing else to do
+        PasswordVault::Read(
+            AccountKey(profile), &loop,
+            [&](PasswordVault::Outcome outcome, const QString& password, const QString& error) {
+                if (outcome == PasswordVault::Outcome::Done)
+                    RememberForSession(AccountKey(profile), password);
+                else if (outcome == PasswordVault::Outcome::Missing)
+                    why = QStringLiteral("Le trousseau du système n'a pas le mot "
+                                         "de passe du profil « %1 ».")
+                              .arg(profile.name);
+                else
+                    why = QStringLiteral("Le trousseau du système est "
+                                         "inaccessible : %1")
+                              .arg(error);
+                loop.quit();
+            });
+        loop.exec();
+        if (NeedOf(profile) == PasswordNeed::Ready)
+            return kExitOk;
+    }
+    Err() << "kestrane : " << why << '\n';
+    Err().flush();
+    return kExitConnection;
 }
 
 // The files to send with the folder each goes to; false with `why` when a path is unusable.
@@ -184,6 +222,8 @@ int Send(const CliRequest& cli) {
         return UsageError(why);
     if (request.localPaths.isEmpty())
         return UsageError(QStringLiteral("Aucun fichier à envoyer."));
+    if (const int status = FetchPassword(request.profile); status != kExitOk)
+        return status;
     FtpControl control;
     control.SetSettings(SettingsOf(request.profile));
     return RunUpload(control, request);
@@ -203,6 +243,8 @@ int Synchronise(const CliRequest& cli) {
     if (!IsCommandSafe(remote))
         return UsageError(QStringLiteral("Le dossier du site contient un retour à la ligne."));
     const SyncTarget target{profile, cli.localFolder, remote};
+    if (const int status = FetchPassword(profile); status != kExitOk)
+        return status;
     FtpControl control;
     control.SetSettings(SettingsOf(profile));
     SyncPlan plan;

@@ -21,7 +21,9 @@ struct ConnectionProfile {
     QString server;
     int port = 0; // 0: the protocol's usual port
     QString login;
-    QString password;      // plain in memory, scrambled in the file
+    QString password; // plain in memory, scrambled in the file
+    // "Trousseau": the password is kept in the desktop's keyring, and the file holds none.
+    bool keyring = false;
     QString keyFile;       // "ClePrivee": a private key to log in with (SFTP); empty: none
     QString keyPassphrase; // "PhraseCle": its passphrase, scrambled like the password
     QString subdomain;

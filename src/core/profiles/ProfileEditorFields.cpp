@@ -31,6 +31,7 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         };
         plain("Serveur", fields.server);
         quoted("Login", TrimBlanks(fields.login));
+        // A password bound for the keyring stays in the file until the keyring holds it.
         quoted("Password", EncodePassword(TrimBlanks(fields.password)));
         plain("PortFTP", fields.port);
         plain("SDomain", fields.subdomain);
@@ -48,6 +49,7 @@ void SaveEditorFields(const QString& section, const ProfileEditorFields& fields)
         plain("Connexions", fields.connections == ConnectionProfile::kDefaultConnections
                                 ? QString()
                                 : QString::number(fields.connections));
+        plain("Trousseau", fields.keyring ? QStringLiteral("-1") : QString());
     });
 }
 

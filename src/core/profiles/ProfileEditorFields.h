@@ -25,6 +25,7 @@ struct ProfileEditorFields {
     QString keyPassphrase;
     bool verifyAddresses = false;
     int connections = ConnectionProfile::kDefaultConnections; // at once for a run
+    bool keyring = false; // the password to be kept in the desktop's keyring
 };
 
 // Writes the edited fields to the profile's section in one write of the file, trimmed, in the

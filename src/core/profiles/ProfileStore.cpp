@@ -20,7 +20,8 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
     batch.Write(s, Key("Serveur"), profile.server);
     batch.WriteInt(s, Key("PortFTP"), profile.port);
     batch.WriteQuoted(s, Key("Login"), profile.login);
-    batch.WriteQuoted(s, Key("Password"), EncodePassword(profile.password));
+    batch.WriteQuoted(s, Key("Password"),
+                      profile.keyring ? QString() : EncodePassword(profile.password));
     batch.Write(s, Key("SDomain"), profile.subdomain);
     batch.Write(s, Key("Publique"), profile.publicAddress);
     batch.WriteBool(s, Key("NomComplet"), profile.fullPaths);
@@ -40,6 +41,7 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
                 profile.connections == ConnectionProfile::kDefaultConnections
                     ? QString()
                     : QString::number(profile.connections));
+    batch.Write(s, Key("Trousseau"), profile.keyring ? QStringLiteral("-1") : QString());
 }
 
 } // namespace
@@ -76,6 +78,9 @@ void LoadProfile(ConnectionProfile& profile) {
     profile.port = static_cast<int>(ReadIntSetting(s, Key("PortFTP")));
     profile.login = ReadSetting(s, Key("Login"));
     profile.subdomain = ReadSetting(s, Key("SDomain"));
+    profile.keyring = ReadBoolSetting(s, Key("Trousseau"));
+    // A password left in the file beside the keyring (written by the Windows version, say) is
+    // still the profile's.
     profile.password = DecodePassword(ReadSetting(s, Key("Password")));
     profile.keyFile = ReadSetting(s, Key("ClePrivee"));
     profile.keyPassphrase = DecodePassword(ReadSetting(s, Key("PhraseCle")));

@@ -2,6 +2,7 @@
 
 #include "remote/RemoteTasks.h"
 #include "remote/TrustStore.h"
+#include "secrets/SessionPasswords.h"
 
 namespace kestrane {
 
@@ -22,7 +23,9 @@ RemoteSettings SettingsOf(const ConnectionProfile& profile) {
     settings.host = profile.server;
     settings.port = profile.port;
     settings.user = profile.login;
-    settings.password = profile.password;
+    // A password kept out of the file was read from the keyring or asked for this run.
+    settings.password =
+        profile.password.isEmpty() ? SessionPassword(AccountKey(profile)) : profile.password;
     settings.keyFile = profile.keyFile;
     settings.keyPassphrase = profile.keyPassphrase;
     settings.passive = profile.IsPassive();
@@ -124,7 +127,7 @@ RemoteTask* ConnectFTP(FtpControl& control, const ConnectionProfile& profile, QO
     control.SetServer(profile.server);
     control.SetPort(profile.port);
     control.SetUserName(profile.login);
-    control.SetPassword(profile.password);
+    control.SetPassword(SettingsOf(profile).password);
     control.SetPassive(profile.IsPassive());
     return control.Connect(owner);
 }

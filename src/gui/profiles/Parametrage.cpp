@@ -2,6 +2,7 @@
 
 #include "profiles/TestConnect.h"
 #include "remote/RemoteNames.h"
+#include "secrets/SessionPasswords.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "site/FileActions.h"
@@ -146,7 +147,12 @@ void Parametrage::Fill(const ConnectionProfile& profile) {
     ShowProtocol(profile.protocol);
     m_ui->ServeurCb->setEditText(profile.server);
     m_ui->Txt1->setText(profile.login);
-    m_heldPassword = profile.password;
+    // A password the keyring gave for this run is the profile's too; one asked for a profile
+    // that keeps none stays out of the editor, or saving would put it in the file.
+    m_heldPassword = profile.password.isEmpty() && profile.keyring
+                         ? SessionPassword(AccountKey(profile))
+                         : profile.password;
+    m_ui->TrousseauChk->setChecked(profile.keyring);
     m_ui->CleTxt->setText(profile.keyFile);
     m_ui->PhraseTxt->setText(profile.keyPassphrase);
     m_ui->Txt3->setText(profile.subdomain);
@@ -175,6 +181,7 @@ ProfileEditorFields Parametrage::Fields() const {
     fields.fullPaths = m_ui->NomCompletChk->isChecked();
     fields.verifyAddresses = m_ui->VerifChk->isChecked();
     fields.connections = m_ui->ConnexionsSpin->value();
+    fields.keyring = m_ui->TrousseauChk->isChecked();
     fields.description = m_ui->Txt5->toPlainText();
     fields.timeZoneEntry =
         m_ui->FuseauCb->currentIndex() >= 0 ? m_ui->FuseauCb->currentText() : QString();

@@ -2,6 +2,7 @@
 #include "send/EnvoiFrm.h"
 
 #include "app/AppPaths.h"
+#include "profiles/PasswordGate.h"
 #include "send/SendListModel.h"
 #include "send/SendListView.h"
 #include "settings/WindowPlacement.h"
@@ -152,7 +153,9 @@ void EnvoiFrm::ConnectCommands() {
         if (!profile.subdomain.isEmpty())
             folder = QLatin1Char('/') + profile.subdomain +
                      (folder.startsWith(QLatin1Char('/')) ? folder : QLatin1Char('/') + folder);
-        OpenWindow(new SyncFrm({profile, folder}, this), this);
+        WithPassword(this, profile, [this, profile, folder] {
+            OpenWindow(new SyncFrm({profile, folder}, this), this);
+        });
     });
     onMenu("MenuC5", chooseDestination);
     onMenu("MenuA2", &EnvoiFrm::ShowJournal);

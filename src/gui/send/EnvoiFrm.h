@@ -115,6 +115,7 @@ public:
     // The site browser, after logging in to the site (`quick`: from the memorised folder tree
     // when there is one); a folder confirmed there becomes the destination.
     void BrowseSite(bool quick);
+    void ConnectForBrowsing(bool quick);
     // Picks the destination from the memorised folder tree, without connecting.
     void ChooseDestination();
     // All commands off while the site is reached and browsed, then back as the idle window has
@@ -150,6 +151,7 @@ private:
     // After the browser, or a failed attempt to reach the site: the window is idle again.
     void BrowsingEnded();
     void WatchSettingsWrites();
+    void StartSending();
     void SendFiles();
     void RunEnded();
     void ShowProgress(const RunProgress& progress);

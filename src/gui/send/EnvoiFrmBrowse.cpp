@@ -1,5 +1,6 @@
 // The main window's way to the site: browsing it (which also chooses the destination folder)
 // and choosing the destination from the memorised folder tree.
+#include "profiles/PasswordGate.h"
 #include "profiles/ProfileStore.h"
 #include "remote/InternetSession.h"
 #include "remote/RemoteResult.h"
@@ -37,6 +38,13 @@ void EnvoiFrm::EnableCommands(bool on) {
 void EnvoiFrm::BrowseSite(bool quick) {
     if (m_browsing)
         return;
+    // A password kept nowhere, or in the keyring, is at hand before the connection starts.
+    WithPassword(this, CurrentProfile(), [this, quick] { ConnectForBrowsing(quick); });
+}
+
+void EnvoiFrm::ConnectForBrowsing(bool quick) {
+    if (m_browsing)
+        return;
     m_quickBrowse = quick;
     m_browsing = true;
     EnableCommands(false);
@@ -62,6 +70,8 @@ void EnvoiFrm::BrowseSite(bool quick) {
                         return;
                     }
                     SetStatus(QStringLiteral("Connection au site impossible."));
+                    if (login.Result().error == RemoteError::LoginRefused)
+                        ForgetRefusedPassword(profile);
                     CenteredMessageBox(
                         this,
                         QStringLiteral("Connection au site impossible:\n\n") +

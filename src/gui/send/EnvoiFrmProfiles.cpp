@@ -2,6 +2,7 @@
 #include "profiles/ChangeProfilFrm.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/Parametrage.h"
+#include "profiles/PasswordGate.h"
 #include "profiles/ProfileStore.h"
 #include "send/EnvoiFrm.h"
 #include "settings/Settings.h"
@@ -47,12 +48,16 @@ void EnvoiFrm::EditProfile() {
     editor.Fill(CurrentProfile());
     RunModal(&editor);
     if (editor.Tag() == QLatin1String("1")) {
-        SaveEditorFields(CurrentProfile().name, editor.Fields());
+        const ProfileEditorFields fields = editor.Fields();
+        SaveEditorFields(CurrentProfile().name, fields);
         LoadOptions();
         // The profile was reloaded under the same name: show what was saved.
         ConnectionProfile& profile = CurrentProfile();
         LoadProfile(profile);
         ShowProfile();
+        // The password goes to the keyring; the file keeps it until the keyring holds it.
+        if (fields.keyring && !profile.password.isEmpty())
+            KeepInKeyring(this, profile.name, profile, profile.password);
     }
 }
 

@@ -319,7 +319,8 @@ void EnvoiFrm::FirstActivation() {
     m_addresses.clear();
     UpdateTotals();
     const ConnectionProfile& profile = CurrentProfile();
-    if (profile.login.isEmpty() || profile.server.isEmpty() || profile.password.isEmpty())
+    // A password may be left out on purpose: it is asked at connection.
+    if (profile.login.isEmpty() || profile.server.isEmpty())
         EditProfile();
     m_lastFile = m_commandLine.value(0);
     if (m_commandLine.size() > 1) {

@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "journal/JournalFrm.h"
 #include "profiles/ConnectionProfile.h"
+#include "profiles/PasswordGate.h"
 #include "remote/InternetSession.h"
 #include "send/EnvoiFrm.h"
 #include "send/SendListModel.h"
@@ -37,6 +38,13 @@ void EnvoiFrm::SendList() {
                            MsgStyle::kInformation, windowTitle());
         return;
     }
+    // A password kept nowhere, or in the keyring, is at hand before the run starts.
+    WithPassword(this, CurrentProfile(), [this] { StartSending(); });
+}
+
+void EnvoiFrm::StartSending() {
+    if (m_sendState == SendState::Sending)
+        return; // asked twice while the keyring answered
     m_sendState = SendState::Sending;
     SetIdle(false);
     m_runWord =
@@ -119,6 +127,8 @@ void EnvoiFrm::RunEnded() {
         again = AskTrust(this, SettingsOf(CurrentProfile()), login);
     } else {
         SetStatus(QStringLiteral("Connection au site impossible."));
+        if (login.error == RemoteError::LoginRefused)
+            ForgetRefusedPassword(CurrentProfile());
         CenteredMessageBox(
             this, QStringLiteral("Connection au site impossible:\n\n") + outcome.connectResponse,
             MsgStyle::kExclamation,

@@ -1,0 +1,133 @@
+#include "profiles/PasswordGate.h"
+
+#include "profiles/MotDePasseFrm.h"
+#include "secrets/PasswordVault.h"
+#include "secrets/SessionPasswords.h"
+#include "settings/Settings.h"
+#include "ui/MessageBox.h"
+#include "ui/WindowLife.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace kestrane {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Trousseau du système");
+
+void TellNoKeyring(QWidget* window) {
+    if (PasswordVault::FirstTimeWithoutKeyring())
+        CenteredMessageBox(window,
+                           QStringLiteral("Aucun trousseau du système n'est disponible (service "
+                                          "Secret Service absent) : les mots de passe restent "
+                                          "dans le fichier des réglages, brouillés."),
+                           MsgStyle::kInformation, kTitle);
+}
+
+// Asks the password; `offer`: the keyring box is shown, `ticked`: ticked at first.
+void Ask(QWidget* window, const ConnectionProfile& profile, bool offer, bool ticked,
+         const std::function<void()>& go) {
+    OpenWindow(new MotDePasseFrm(AccountLabel(profile), offer, ticked, window), window,
+               std::function<void(MotDePasseFrm&, int)>(
+                   [window, profile, go](MotDePasseFrm& asked, int result) {
+                       if (result != QDialog::Accepted)
+                           return;
+                       RememberForSession(AccountKey(profile), asked.Password());
+                       if (asked.KeepInKeyring())
+                           KeepInKeyring(window, profile.name, profile, asked.Password());
+                       go();
+                   }));
+}
+
+} // namespace
+
+void WithPassword(QWidget* window, const ConnectionProfile& profile, std::function<void()> go) {
+    switch (NeedOf(profile)) {
+    case PasswordNeed::Ready:
+        go();
+        return;
+    case PasswordNeed::Ask:
+        Ask(window, profile, true, false, go);
+        return;
+    case PasswordNeed::FromKeyring:
+        break;
+    }
+    QPointer<QWidget> alive(window);
+    PasswordVault::Read(AccountKey(profile), window,
+                        [alive, profile, go](PasswordVault::Outcome outcome,
+                                             const QString& password, const QString& error) {
+                            if (!alive)
+                                return;
+                            switch (outcome) {
+                            case PasswordVault::Outcome::Done:
+                                RememberForSession(AccountKey(profile), password);
+                                go();
+                                return;
+                            case PasswordVault::Outcome::Missing:
+                                // Removed from the keyring by hand, or a keyring that was reset:
+                                // asked, with the offer to keep it there again.
+                                Ask(alive, profile, true, true, go);
+                                return;
+                            case PasswordVault::Outcome::NoKeyring:
+                                TellNoKeyring(alive);
+                                Ask(alive, profile, false, false, go);
+                                return;
+                            case PasswordVault::Outcome::Failed:
+                                CenteredMessageBox(
+                                    alive,
+                                    QStringLiteral("Le trousseau du système n'a pas donné le mot "
+                                                   "de passe :\n\n") +
+                                        error,
+                                    MsgStyle::kExclamation, kTitle);
+                                Ask(alive, profile, false, false, go);
+                                return;
+                            }
+                        });
+}
+
+void ForgetRefusedPassword(const ConnectionProfile& profile) {
+    if (profile.password.isEmpty())
+        ForgetSessionPassword(AccountKey(profile));
+}
+
+void KeepInKeyring(QWidget* window, const QString& profileName, const ConnectionProfile& profile,
+                   const QString& password, std::function<void()> done) {
+    QPointer<QWidget> alive(window);
+    PasswordVault::Write(
+        AccountKey(profile), password, window,
+        [alive, profileName, profile, password, done](PasswordVault::Outcome outcome,
+                                                      const QString&, const QString& error) {
+            // The profile in memory follows the file, so that a later save keeps this.
+            ConnectionProfile* current =
+                CurrentProfile().name == profileName ? &CurrentProfile() : nullptr;
+            if (outcome == PasswordVault::Outcome::Done) {
+                // Only now that the keyring holds it does the file let it go.
+                RememberForSession(AccountKey(profile), password);
+                WriteSettings([&](SettingsBatch& batch) {
+                    batch.WriteQuoted(profileName, QStringLiteral("Password"), QString());
+                    batch.Write(profileName, QStringLiteral("Trousseau"), QStringLiteral("-1"));
+                });
+                if (current) {
+                    current->password.clear();
+                    current->keyring = true;
+                }
+            } else {
+                WriteSetting(profileName, QStringLiteral("Trousseau"), QString());
+                if (current)
+                    current->keyring = false;
+                if (alive && outcome == PasswordVault::Outcome::NoKeyring)
+                    TellNoKeyring(alive);
+                else if (alive)
+                    CenteredMessageBox(alive,
+                                       QStringLiteral("Le trousseau du système n'a pas gardé le "
+                                                      "mot de passe :\n\n") +
+                                           error,
+                                       MsgStyle::kExclamation, kTitle);
+            }
+            if (done)
+                done();
+        });
+}
+
+} // namespace kestrane
