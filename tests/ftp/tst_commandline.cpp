@@ -181,37 +181,41 @@ private slots:
 
     void exitStatuses_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<bool>("wrongPassword");
+        QTest::addColumn<QString>("password"); // null: the profile's own
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("told");
         const QString file = m_local.filePath(u"a.txt"_s);
-        QTest::newRow("help") << QStringList{u"--aide"_s} << false << 0 << QString();
-        QTest::newRow("bad option")
-            << QStringList{u"--envoyez"_s, file} << false << 2 << u"Option inconnue : --envoyez"_s;
+        QTest::newRow("help") << QStringList{u"--aide"_s} << QString() << 0 << QString();
+        QTest::newRow("bad option") << QStringList{u"--envoyez"_s, file} << QString() << 2
+                                    << u"Option inconnue : --envoyez"_s;
         QTest::newRow("no profile")
-            << QStringList{u"--envoyer"_s, file} << false << 2 << u"--profil NOM"_s;
+            << QStringList{u"--envoyer"_s, file} << QString() << 2 << u"--profil NOM"_s;
         QTest::newRow("unknown profile")
-            << QStringList{u"--profil"_s, u"autre"_s, u"--envoyer"_s, file} << false << 2
+            << QStringList{u"--profil"_s, u"autre"_s, u"--envoyer"_s, file} << QString() << 2
             << u"Le profil « autre » n'existe pas."_s;
         QTest::newRow("missing file")
-            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file + u"x"_s} << false
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file + u"x"_s} << QString()
             << 2 << u"n'est ni un fichier ni un dossier"_s;
         QTest::newRow("wrong password")
-            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file} << true << 3
-            << u"Connexion au site impossible : 530"_s;
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file} << u"faux-Secret"_s
+            << 3 << u"Connexion au site impossible : 530"_s;
+        // A script has nobody to ask a password that the profile does not keep.
+        QTest::newRow("no password kept")
+            << QStringList{u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, file} << u""_s << 3
+            << u"ne garde pas de mot de passe"_s;
         QTest::newRow("folder refused by the server")
             << QStringList{u"--profil"_s, u"Mon site"_s,  u"--envoyer"_s,
                            file,          u"--dossier"_s, u"/absent/ici"_s}
-            << false << 4 << u"Erreur pendant l'envoi"_s;
+            << QString() << 4 << u"Erreur pendant l'envoi"_s;
     }
     void exitStatuses() {
         QFETCH(QStringList, arguments);
-        QFETCH(bool, wrongPassword);
+        QFETCH(QString, password);
         QFETCH(int, status);
         QFETCH(QString, told);
         QVERIFY(WriteFileBytes(m_local.filePath(u"a.txt"_s), "a"));
-        if (wrongPassword)
-            WriteQuotedSetting(u"Mon site"_s, u"Password"_s, EncodePassword(u"faux-Secret"_s));
+        if (!password.isNull())
+            WriteQuotedSetting(u"Mon site"_s, u"Password"_s, EncodePassword(password));
         const Ran ran = Run(arguments);
         QCOMPARE(ran.status, status);
         QVERIFY2(ran.err.contains(told), qPrintable(ran.err));
