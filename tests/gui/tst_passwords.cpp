@@ -10,6 +10,7 @@
 #include "profiles/MotDePasseFrm.h"
 #include "profiles/Parametrage.h"
 #include "profiles/ProfileStore.h"
+#include "secrets/PasswordVault.h"
 #include "secrets/SessionPasswords.h"
 #include "send/EnvoiFrm.h"
 #include "settings/Settings.h"
@@ -96,10 +97,7 @@ private slots:
         QString error;
         QVERIFY2(m_server.Start(&error), qPrintable(error));
     }
-    void init() {
-        m_data = UseFreshDataFolder();
-        ForgetSessionPassword(AccountKey(StandardProfile()));
-    }
+    void init() { m_data = UseFreshDataFolder(); }
     void cleanup() { ForgetSessionPassword(AccountKey(StandardProfile())); }
 
     // A profile without a password: asked at the first connection, masked; not asked again in
@@ -178,6 +176,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(m_keyring.Lookup(account), m_server.Password(), 10000);
         QCOMPARE(ReadSetting(kSection, u"Password"_s), QString());
         QVERIFY(hook.Messages().isEmpty());
+    }
+
+    // The keyring holds a password the server refuses (changed on the host since): it is not
+    // tried again; the user is asked, with the offer to put the new one in the keyring.
+    void refusedKeyringPasswordIsAskedAgain() {
+        if (!m_keyringProblem.isEmpty())
+            QSKIP(qPrintable(m_keyringProblem));
+        const QString target = UseServerWithoutPassword();
+        WriteSetting(kSection, u"Trousseau"_s, u"-1"_s);
+        const QString account = AccountKey(StandardProfile());
+        bool stored = false;
+        PasswordVault::Write(account, u"ancien mot de passe"_s, this,
+                             [&](PasswordVault::Outcome outcome, const QString&, const QString&) {
+                                 stored = outcome == PasswordVault::Outcome::Done;
+                             });
+        QTRY_VERIFY(stored);
+        MessageBoxHook hook;
+        EnvoiFrm window;
+        window.show();
+
+        const QString first = m_local.filePath(u"refusé.txt"_s);
+        WriteFileBytes(first, "refusé");
+        window.AddDroppedPaths({first});
+        window.findChild<QPushButton*>(u"Bouton0"_s)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!hook.Messages().isEmpty(), 20000);
+        QVERIFY(hook.Messages().constLast().text.startsWith(u"Connection au site impossible"_s));
+
+        bool asked = false;
+        bool offeredTicked = false;
+        AnswerPassword(m_server.Password(), true, &asked, &offeredTicked);
+        QVERIFY(SendOne(window, target, u"nouveau.txt"_s));
+        QVERIFY(asked);
+        QVERIFY(offeredTicked);
+        QTRY_COMPARE_WITH_TIMEOUT(m_keyring.Lookup(account), m_server.Password(), 10000);
     }
 };
 

@@ -95,7 +95,7 @@ bool TestKeyring::Start(QString* error) {
         if (clock.elapsed() > kStartMs || m_daemon->state() != QProcess::Running)
             return fail(QStringLiteral("the keyring did not come up (%1): ")
                             .arg(m_daemon->state() == QProcess::Running ? u"still running"_qs
-                                                                          : u"ended"_qs) +
+                                                                        : u"ended"_qs) +
                         QString::fromLocal8Bit(m_daemon->readAllStandardError() +
                                                m_daemon->readAllStandardOutput()));
         QThread::msleep(50);

@@ -58,6 +58,8 @@ bool FindProfile(const QString& name, ConnectionProfile& profile) {
     return true;
 }
 
+constexpr int kKeyringWaitMs = 60000;
+
 // A password kept out of the settings file is read from the keyring; a script has nobody to
 // ask. 0 when the profile can log in, else the exit status, told on standard error.
 int FetchPassword(const ConnectionProfile& profile) {
@@ -72,18 +74,26 @@ int FetchPassword(const ConnectionProfile& profile) {
         PasswordVault::Read(
             AccountKey(profile), &loop,
             [&](PasswordVault::Outcome outcome, const QString& password, const QString& error) {
-                if (outcome == PasswordVault::Outcome::Done)
+                if (outcome == PasswordVault::Outcome::Done && !password.isEmpty())
                     RememberForSession(AccountKey(profile), password);
-                else if (outcome == PasswordVault::Outcome::Missing)
-                    why = QStringLiteral("Le trousseau du système n'a pas le mot "
-                                         "de passe du profil « %1 ».")
+                else if (outcome == PasswordVault::Outcome::NoKeyring)
+                    why = QStringLiteral("Aucun trousseau du système n'est disponible pour lire "
+                                         "le mot de passe du profil « %1 ».")
                               .arg(profile.name);
+                else if (outcome == PasswordVault::Outcome::Failed)
+                    why =
+                        QStringLiteral("Le trousseau du système est inaccessible : %1").arg(error);
                 else
-                    why = QStringLiteral("Le trousseau du système est "
-                                         "inaccessible : %1")
-                              .arg(error);
+                    why = QStringLiteral("Le trousseau du système n'a pas le mot de passe du "
+                                         "profil « %1 ».")
+                              .arg(profile.name);
                 loop.quit();
             });
+        // A locked keyring may wait for a person who is not there.
+        QTimer::singleShot(kKeyringWaitMs, &loop, [&] {
+            why = QStringLiteral("Le trousseau du système n'a pas répondu (verrouillé ?).");
+            loop.quit();
+        });
         loop.exec();
         if (NeedOf(profile) == PasswordNeed::Ready)
             return kExitOk;

@@ -20,8 +20,8 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
     batch.Write(s, Key("Serveur"), profile.server);
     batch.WriteInt(s, Key("PortFTP"), profile.port);
     batch.WriteQuoted(s, Key("Login"), profile.login);
-    batch.WriteQuoted(s, Key("Password"),
-                      profile.keyring ? QString() : EncodePassword(profile.password));
+    // As in the file: a profile whose keyring holds its password has none in memory.
+    batch.WriteQuoted(s, Key("Password"), EncodePassword(profile.password));
     batch.Write(s, Key("SDomain"), profile.subdomain);
     batch.Write(s, Key("Publique"), profile.publicAddress);
     batch.WriteBool(s, Key("NomComplet"), profile.fullPaths);
@@ -45,6 +45,14 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
 }
 
 } // namespace
+
+void StoreSiteFolder(const ConnectionProfile& profile) {
+    WriteSettings([&](SettingsBatch& batch) {
+        batch.Write(profile.name, Key("SDomain"), profile.subdomain);
+        batch.Write(profile.name, Key("Publique"), profile.publicAddress);
+        batch.Write(profile.name, Key("Destination"), profile.destination);
+    });
+}
 
 void StoreDestination(ConnectionProfile& profile, const QString& destination) {
     profile.destination = destination;

@@ -30,6 +30,9 @@ void RenameStoredProfile(const QString& oldName, const ConnectionProfile& rename
 void DeleteStoredProfile(const QString& name);
 // Stores a new destination folder in the profile's section (and in the profile).
 void StoreDestination(ConnectionProfile& profile, const QString& destination);
+// Writes the subdomain, the public address and the destination alone: a window holding a copy
+// of the profile leaves the rest of the section (its password, its keyring) as it is now.
+void StoreSiteFolder(const ConnectionProfile& profile);
 
 // Settings files written before passwords were scrambled are converted once: every stored
 // password is written back scrambled and "CryptagePW" is set.

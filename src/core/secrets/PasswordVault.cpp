@@ -1,6 +1,7 @@
 #include "secrets/PasswordVault.h"
 
-#include <QPointer>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <atomic>
 #include <qt6keychain/keychain.h>
 
@@ -25,10 +26,36 @@ PasswordVault::Outcome OutcomeOf(QKeychain::Error error) {
     }
 }
 
+// Whether the session has a keyring to talk to: the Secret Service (GNOME's keyring, KDE's
+// wallet from Plasma 6, KeePassXC...) running or startable on demand, or KDE's older wallet.
+// Without one, QtKeychain's errors say nothing a person can use.
+bool KeyringReachable() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected())
+        return false;
+    QDBusConnectionInterface* names = bus.interface();
+    for (const QString& service :
+         {QStringLiteral("org.freedesktop.secrets"), QStringLiteral("org.kde.kwalletd6"),
+          QStringLiteral("org.kde.kwalletd5")}) {
+        if (names->isServiceRegistered(service))
+            return true;
+    }
+    return names->activatableServiceNames().value().contains(
+        QStringLiteral("org.freedesktop.secrets"));
+}
+
 // Starts `job` and answers once it ends. Never the file fallback of QtKeychain: a password
 // the keyring cannot hold stays scrambled in the settings file, where the user knows it is.
 void Run(QKeychain::Job* job, const QString& account, QObject* context,
          const PasswordVault::Answer& answer) {
+    if (!KeyringReachable()) {
+        delete job;
+        // Answered later all the same, as callers expect.
+        QMetaObject::invokeMethod(
+            context, [answer] { answer(PasswordVault::Outcome::NoKeyring, {}, {}); },
+            Qt::QueuedConnection);
+        return;
+    }
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(account);

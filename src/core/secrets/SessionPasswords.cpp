@@ -3,6 +3,7 @@
 #include "remote/RemoteProtocol.h"
 
 #include <QHash>
+#include <QSet>
 #include <mutex>
 
 namespace kestrane {
@@ -14,6 +15,11 @@ std::mutex g_lock;
 QHash<QString, QString>& Passwords() {
     static QHash<QString, QString> passwords;
     return passwords;
+}
+
+QSet<QString>& Refused() {
+    static QSet<QString> refused;
+    return refused;
 }
 
 } // namespace
@@ -33,11 +39,24 @@ QString SessionPassword(const QString& account) {
 void RememberForSession(const QString& account, const QString& password) {
     const std::lock_guard guard(g_lock);
     Passwords().insert(account, password);
+    Refused().remove(account);
 }
 
 void ForgetSessionPassword(const QString& account) {
     const std::lock_guard guard(g_lock);
     Passwords().remove(account);
+    Refused().remove(account);
+}
+
+void RefuseSessionPassword(const QString& account) {
+    const std::lock_guard guard(g_lock);
+    Passwords().remove(account);
+    Refused().insert(account);
+}
+
+bool WasRefused(const QString& account) {
+    const std::lock_guard guard(g_lock);
+    return Refused().contains(account);
 }
 
 PasswordNeed NeedOf(const ConnectionProfile& profile) {
@@ -45,7 +64,8 @@ PasswordNeed NeedOf(const ConnectionProfile& profile) {
         return PasswordNeed::Ready;
     if (profile.protocol == RemoteProtocol::Sftp && !profile.keyFile.trimmed().isEmpty())
         return PasswordNeed::Ready;
-    return profile.keyring ? PasswordNeed::FromKeyring : PasswordNeed::Ask;
+    return profile.keyring && !WasRefused(AccountKey(profile)) ? PasswordNeed::FromKeyring
+                                                               : PasswordNeed::Ask;
 }
 
 } // namespace kestrane

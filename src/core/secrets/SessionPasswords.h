@@ -13,6 +13,10 @@ QString AccountKey(const ConnectionProfile& profile);
 QString SessionPassword(const QString& account);
 void RememberForSession(const QString& account, const QString& password);
 void ForgetSessionPassword(const QString& account);
+// After a refused login: the password is forgotten, and the keyring's is not tried again in
+// this run (the user is asked, and may put the new one in the keyring).
+void RefuseSessionPassword(const QString& account);
+bool WasRefused(const QString& account);
 
 // What a connection with the profile needs before it starts.
 enum class PasswordNeed {

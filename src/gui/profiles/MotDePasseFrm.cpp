@@ -2,6 +2,8 @@
 
 #include "ui_MotDePasseFrm.h"
 
+#include <QPushButton>
+
 namespace kestrane {
 
 MotDePasseFrm::MotDePasseFrm(const QString& account, bool offerKeyring, bool keyringTicked,
@@ -13,6 +15,11 @@ MotDePasseFrm::MotDePasseFrm(const QString& account, bool offerKeyring, bool key
     m_ui->MemoriserChk->setVisible(offerKeyring);
     m_ui->MemoriserChk->setChecked(offerKeyring && keyringTicked);
     m_ui->MotDePasseTxt->setFocus();
+    // An empty password is no answer.
+    QPushButton* ok = m_ui->Boutons->button(QDialogButtonBox::Ok);
+    ok->setEnabled(false);
+    connect(m_ui->MotDePasseTxt, &QLineEdit::textChanged, ok,
+            [ok](const QString& text) { ok->setEnabled(!text.isEmpty()); });
 }
 
 MotDePasseFrm::~MotDePasseFrm() = default;

@@ -2,7 +2,6 @@
 
 #include "profiles/TestConnect.h"
 #include "remote/RemoteNames.h"
-#include "secrets/SessionPasswords.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "site/FileActions.h"
@@ -147,11 +146,9 @@ void Parametrage::Fill(const ConnectionProfile& profile) {
     ShowProtocol(profile.protocol);
     m_ui->ServeurCb->setEditText(profile.server);
     m_ui->Txt1->setText(profile.login);
-    // A password the keyring gave for this run is the profile's too; one asked for a profile
-    // that keeps none stays out of the editor, or saving would put it in the file.
-    m_heldPassword = profile.password.isEmpty() && profile.keyring
-                         ? SessionPassword(AccountKey(profile))
-                         : profile.password;
+    // The file's password only: one the keyring gave or the user typed for this run stays out
+    // of the editor, or saving would put it in the file.
+    m_heldPassword = profile.password;
     m_ui->TrousseauChk->setChecked(profile.keyring);
     m_ui->CleTxt->setText(profile.keyFile);
     m_ui->PhraseTxt->setText(profile.keyPassphrase);
@@ -174,7 +171,9 @@ ProfileEditorFields Parametrage::Fields() const {
     ProfileEditorFields fields;
     fields.server = m_ui->ServeurCb->currentText();
     fields.login = m_ui->Txt1->text();
-    fields.password = m_heldPassword;
+    // Typed and confirmed at once (Enter in the field): the field has not been left yet.
+    const QString typed = m_ui->Txt2->text();
+    fields.password = typed.isEmpty() || typed == Decoy() ? m_heldPassword : typed;
     fields.port = m_ui->Txt6->text();
     fields.subdomain = m_ui->Txt3->text();
     fields.publicAddress = m_ui->Txt4->text();

@@ -1,6 +1,7 @@
 #include "profiles/PasswordGate.h"
 
 #include "profiles/MotDePasseFrm.h"
+#include "profiles/ProfileStore.h"
 #include "secrets/PasswordVault.h"
 #include "secrets/SessionPasswords.h"
 #include "settings/Settings.h"
@@ -8,6 +9,7 @@
 #include "ui/WindowLife.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 namespace kestrane {
@@ -19,10 +21,17 @@ const QString kTitle = QStringLiteral("Trousseau du système");
 void TellNoKeyring(QWidget* window) {
     if (PasswordVault::FirstTimeWithoutKeyring())
         CenteredMessageBox(window,
-                           QStringLiteral("Aucun trousseau du système n'est disponible (service "
-                                          "Secret Service absent) : les mots de passe restent "
-                                          "dans le fichier des réglages, brouillés."),
+                           QStringLiteral("Aucun trousseau du système n'est disponible sur ce "
+                                          "bureau : Kestrane ne peut pas y garder ni y lire de "
+                                          "mot de passe. Un mot de passe enregistré reste dans "
+                                          "le fichier des réglages, brouillé."),
                            MsgStyle::kInformation, kTitle);
+}
+
+// The windows waiting for the keyring's answer: a second request meanwhile is dropped.
+QSet<const QWidget*>& Waiting() {
+    static QSet<const QWidget*> waiting;
+    return waiting;
 }
 
 // Asks the password; `offer`: the keyring box is shown, `ticked`: ticked at first.
@@ -48,47 +57,56 @@ void WithPassword(QWidget* window, const ConnectionProfile& profile, std::functi
         go();
         return;
     case PasswordNeed::Ask:
-        Ask(window, profile, true, false, go);
+        // A keyring password the server refused: the new one may go to the keyring.
+        Ask(window, profile, true, profile.keyring, go);
         return;
     case PasswordNeed::FromKeyring:
         break;
     }
+    if (Waiting().contains(window))
+        return;
+    Waiting().insert(window);
     QPointer<QWidget> alive(window);
-    PasswordVault::Read(AccountKey(profile), window,
-                        [alive, profile, go](PasswordVault::Outcome outcome,
-                                             const QString& password, const QString& error) {
-                            if (!alive)
-                                return;
-                            switch (outcome) {
-                            case PasswordVault::Outcome::Done:
-                                RememberForSession(AccountKey(profile), password);
-                                go();
-                                return;
-                            case PasswordVault::Outcome::Missing:
-                                // Removed from the keyring by hand, or a keyring that was reset:
-                                // asked, with the offer to keep it there again.
-                                Ask(alive, profile, true, true, go);
-                                return;
-                            case PasswordVault::Outcome::NoKeyring:
-                                TellNoKeyring(alive);
-                                Ask(alive, profile, false, false, go);
-                                return;
-                            case PasswordVault::Outcome::Failed:
-                                CenteredMessageBox(
-                                    alive,
-                                    QStringLiteral("Le trousseau du système n'a pas donné le mot "
-                                                   "de passe :\n\n") +
-                                        error,
-                                    MsgStyle::kExclamation, kTitle);
-                                Ask(alive, profile, false, false, go);
-                                return;
-                            }
-                        });
+    const auto answered = [alive, profile, go](PasswordVault::Outcome outcome,
+                                               const QString& password, const QString& error) {
+        if (!alive)
+            return;
+        Waiting().remove(alive);
+        // Another profile chosen meanwhile: this answer is not for it.
+        if (CurrentProfile().name != profile.name)
+            return;
+        if (outcome == PasswordVault::Outcome::Done && password.isEmpty())
+            outcome = PasswordVault::Outcome::Missing;
+        switch (outcome) {
+        case PasswordVault::Outcome::Done:
+            RememberForSession(AccountKey(profile), password);
+            go();
+            return;
+        case PasswordVault::Outcome::Missing:
+            // Removed from the keyring by hand, or a keyring that was reset: asked, with the
+            // offer to keep it there again.
+            Ask(alive, profile, true, true, go);
+            return;
+        case PasswordVault::Outcome::NoKeyring:
+            TellNoKeyring(alive);
+            Ask(alive, profile, false, false, go);
+            return;
+        case PasswordVault::Outcome::Failed:
+            CenteredMessageBox(alive,
+                               QStringLiteral("Le trousseau du système n'a pas donné le mot de "
+                                              "passe :\n\n") +
+                                   error,
+                               MsgStyle::kExclamation, kTitle);
+            Ask(alive, profile, false, false, go);
+            return;
+        }
+    };
+    PasswordVault::Read(AccountKey(profile), window, answered);
 }
 
 void ForgetRefusedPassword(const ConnectionProfile& profile) {
     if (profile.password.isEmpty())
-        ForgetSessionPassword(AccountKey(profile));
+        RefuseSessionPassword(AccountKey(profile));
 }
 
 void KeepInKeyring(QWidget* window, const QString& profileName, const ConnectionProfile& profile,
@@ -102,8 +120,14 @@ void KeepInKeyring(QWidget* window, const QString& profileName, const Connection
             ConnectionProfile* current =
                 CurrentProfile().name == profileName ? &CurrentProfile() : nullptr;
             if (outcome == PasswordVault::Outcome::Done) {
-                // Only now that the keyring holds it does the file let it go.
+                // Only now that the keyring holds it does the file let it go, and only from a
+                // profile that is still there (not renamed or deleted meanwhile).
                 RememberForSession(AccountKey(profile), password);
+                if (!ListProfileNames().contains(profileName)) {
+                    if (done)
+                        done();
+                    return;
+                }
                 WriteSettings([&](SettingsBatch& batch) {
                     batch.WriteQuoted(profileName, QStringLiteral("Password"), QString());
                     batch.Write(profileName, QStringLiteral("Trousseau"), QStringLiteral("-1"));
@@ -113,7 +137,8 @@ void KeepInKeyring(QWidget* window, const QString& profileName, const Connection
                     current->keyring = true;
                 }
             } else {
-                WriteSetting(profileName, QStringLiteral("Trousseau"), QString());
+                if (ListProfileNames().contains(profileName))
+                    WriteSetting(profileName, QStringLiteral("Trousseau"), QString());
                 if (current)
                     current->keyring = false;
                 if (alive && outcome == PasswordVault::Outcome::NoKeyring)

@@ -95,7 +95,11 @@ void EnvoiFrm::ShowBrowser(const ConnectionProfile& profile) {
     BrowserContext context{profile, AccountLabel(profile), FullText(m_ui->Txt1).trimmed(),
                            m_quickBrowse, [this](const ConnectionProfile& changed) {
                                // A folder became the subdomain: stored already, shown here.
-                               CurrentProfile() = changed;
+                               // Only the site's folder: the browser's copy of the rest may
+                               // be older than the profile (its keyring, say).
+                               CurrentProfile().subdomain = changed.subdomain;
+                               CurrentProfile().publicAddress = changed.publicAddress;
+                               CurrentProfile().destination = changed.destination;
                                m_ui->Txt0->setText(SiteLabel(changed));
                                ShowCompactPath(m_ui->Txt1, changed.destination, true);
                            }};

@@ -367,7 +367,7 @@ void ListeDossier::DefineSubdomain() {
     ask.setCancelButtonText(QStringLiteral("Garder l'adresse actuelle"));
     if (ask.exec() == QDialog::Accepted)
         profile.publicAddress = TidyPublicAddress(ask.textValue());
-    SaveProfile(profile);
+    StoreSiteFolder(profile);
     m_context.accountLabel = AccountLabel(profile);
     m_context.destination.clear();
     if (m_context.profileChanged)

@@ -1,5 +1,6 @@
 #include "sync/SyncFrm.h"
 
+#include "profiles/PasswordGate.h"
 #include "remote/FtpControl.h"
 #include "remote/RemoteConnection.h"
 #include "remote/RemoteNames.h"
@@ -125,6 +126,10 @@ void SyncFrm::Compare() {
                     Compare();
                 return;
             }
+            if (result.error == RemoteError::LoginRefused)
+                ForgetRefusedPassword(m_opening.profile); // asked again next time
+            if (result.error == RemoteError::LoginRefused)
+                ForgetRefusedPassword(m_opening.profile); // asked again next time
             m_runStatus.clear();
             Ended(QStringLiteral("Comparaison impossible."), false);
             CenteredMessageBox(this, result.message, MsgStyle::kExclamation, windowTitle(),
