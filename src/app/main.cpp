@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "cli/CliRun.h"
 #include "send/EnvoiFrm.h"
+#include "ui/AccessibleNames.h"
 #include "ui/Icons.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ int main(int argc, char* argv[]) {
         return 0;
 
     InstallFrenchTranslation(app);
+    kestrane::NameButtonsOfEveryWindow(app);
     QApplication::setWindowIcon(kestrane::ProgramIcon(kestrane::Picture::Kestrane));
     kestrane::InitAppPaths();
 
