@@ -2,6 +2,7 @@
 
 #include "profiles/TestConnect.h"
 #include "remote/RemoteNames.h"
+#include "secrets/SessionPasswords.h"
 #include "settings/Options.h"
 #include "settings/Settings.h"
 #include "site/FileActions.h"
@@ -199,6 +200,10 @@ RemoteSettings Parametrage::TypedSettings(const ProfileEditorFields& typed) cons
         settings.keyFile = TrimBlanks(typed.keyFile);
         settings.keyPassphrase = typed.keyPassphrase;
     }
+    // A password kept in the keyring or asked at connection: the one this run has for the
+    // account, if any.
+    if (settings.password.isEmpty())
+        settings.password = SessionPassword(AccountKey(TypedAccount()));
     return settings;
 }
 
@@ -266,13 +271,27 @@ void Parametrage::InitFuseauCb(bool on, int offset) {
     m_ui->FuseauCb->setCurrentIndex(TimeZoneEntryIndex(on, offset));
 }
 
+ConnectionProfile Parametrage::TypedAccount() const {
+    ConnectionProfile account;
+    account.protocol = Protocol();
+    account.server = TrimBlanks(m_ui->ServeurCb->currentText());
+    account.login = TrimBlanks(m_ui->Txt1->text());
+    account.port = static_cast<int>(ParseLenientInt(m_ui->Txt6->text()));
+    return account;
+}
+
 void Parametrage::TestBoutonConnexion() {
-    // A private key logs in without a password.
+    // A private key logs in without a password; so does a password this run already has for
+    // the account (from the keyring, or asked). Without one, neither the test nor the count
+    // can log in.
     const bool key =
         Protocol() == RemoteProtocol::Sftp && !TrimBlanks(m_ui->CleTxt->text()).isEmpty();
-    m_ui->Bouton2->setEnabled(!TrimBlanks(m_ui->Txt1->text()).isEmpty() &&
-                              (key || !TrimBlanks(m_ui->Txt2->text()).isEmpty()) &&
-                              !TrimBlanks(m_ui->ServeurCb->currentText()).isEmpty());
+    const bool password = !TrimBlanks(m_ui->Txt2->text()).isEmpty() ||
+                          !SessionPassword(AccountKey(TypedAccount())).isEmpty();
+    const bool complete = !TrimBlanks(m_ui->Txt1->text()).isEmpty() && (key || password) &&
+                          !TrimBlanks(m_ui->ServeurCb->currentText()).isEmpty();
+    m_ui->Bouton2->setEnabled(complete);
+    m_ui->Bouton3->setEnabled(complete);
 }
 
 void Parametrage::ShowBalloon(QWidget* field) {

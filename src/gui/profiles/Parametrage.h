@@ -47,6 +47,8 @@ private:
     void ChooseKeyFile();
     // What the connection test and the statistics log in with: the fields as typed.
     RemoteSettings TypedSettings(const ProfileEditorFields& typed) const;
+    // The account the fields name, for the password this run may have for it.
+    ConnectionProfile TypedAccount() const;
     QWidget* FieldOf(QWidget* widget) const;
     void InitPWTxt();
     void InitFuseauCb(bool on, int offset);
