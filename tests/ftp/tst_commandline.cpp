@@ -179,6 +179,20 @@ private slots:
         QVERIFY2(ran.out.startsWith(plan), qPrintable(ran.out));
     }
 
+    // A settings file the window never opened holds its password plain, as written by hand:
+    // the command line logs in with it, and scrambles it in the file as the window would.
+    void plainPasswordOfAFileNeverOpened() {
+        WriteSetting(u"Profil standard"_s, u"CryptagePW"_s, QString());
+        WriteQuotedSetting(u"Mon site"_s, u"Password"_s, m_server.Password());
+        const QString page = m_local.filePath(u"clair.html"_s);
+        QVERIFY(WriteFileBytes(page, "<p>clair</p>"));
+        const Ran ran = Run({u"--profil"_s, u"Mon site"_s, u"--envoyer"_s, page});
+        QVERIFY2(ran.status == 0, qPrintable(ran.err));
+        QCOMPARE(FileBytes(m_server.RootPath() + u"/www/clair.html"_s), QByteArray("<p>clair</p>"));
+        QVERIFY(!SettingsFileBytes().contains(m_server.Password().toUtf8()));
+        QCOMPARE(ReadSetting(u"Mon site"_s, u"Password"_s), EncodePassword(m_server.Password()));
+    }
+
     void exitStatuses_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("password"); // null: the profile's own

@@ -53,6 +53,10 @@ bool FindProfile(const QString& name, ConnectionProfile& profile) {
     }
     if (found.isEmpty())
         return false;
+    // Passwords still plain in a file the window never opened (written by hand, say) are
+    // scrambled first, as the window's start does: read otherwise, they would be taken for
+    // scrambled ones.
+    ConvertStoredPasswordsOnce();
     profile.name = found;
     LoadProfile(profile);
     return true;
