@@ -259,7 +259,11 @@ int CurlDriver::OnProgress(qint64 total, qint64 done) {
     if (now - m_rateAt >= kRateWindowMs) {
         // Once a send's progress can no longer be read, the pace is the one measured last.
         if (now > m_rateAt && (!m_tracking || !m_acknowledged.Blind())) {
-            m_rate = (done - m_rateBytes) * 1000 / (now - m_rateAt);
+            // Smoothed over the last seconds: a server that takes its data in bursts (a rate
+            // limit that sleeps between them) would otherwise show a pace jumping from nothing
+            // to twice what it is.
+            const qint64 window = (done - m_rateBytes) * 1000 / (now - m_rateAt);
+            m_rate = m_paceMeasured ? (3 * m_rate + window) / 4 : window;
             m_paceMeasured = true;
         }
         m_rateAt = now;
