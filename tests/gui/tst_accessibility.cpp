@@ -115,16 +115,25 @@ private slots:
         QTest::addColumn<int>("window");
         QTest::newRow("main window") << 0;
         QTest::newRow("profile editor") << 1;
+        QTest::newRow("journal") << 2;
+        QTest::newRow("synchronisation") << 3;
+        QTest::newRow("password question") << 4;
     }
     void tabReachesEveryControl() {
         QFETCH(int, window);
         std::unique_ptr<QWidget> shown;
         if (window == 0) {
             shown = std::make_unique<EnvoiFrm>();
-        } else {
+        } else if (window == 1) {
             auto editor = std::make_unique<Parametrage>();
             editor->Fill(CurrentProfile());
             shown = std::move(editor);
+        } else if (window == 2) {
+            shown = std::make_unique<JournalFrm>();
+        } else if (window == 3) {
+            shown = std::make_unique<SyncFrm>(SyncFrm::Opening{CurrentProfile(), u"/"_s});
+        } else {
+            shown = std::make_unique<MotDePasseFrm>(u"moi@exemple.fr"_s, true, false);
         }
         shown->show();
         QApplication::setActiveWindow(shown.get());
