@@ -103,21 +103,26 @@ bool TestKeyring::Start(QString* error) {
     return true;
 }
 
-QString TestKeyring::Lookup(const QString& account) const {
+// secret-tool's `verb` on the entry QtKeychain files the account under: its attributes are
+// the service ("server") and the key ("user").
+bool TestKeyring::SecretTool(const QString& verb, const QString& account, QString* out) const {
     QProcess tool;
     tool.setProcessEnvironment(Environment());
     tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("lookup"), QStringLiteral("server"), QStringLiteral("Kestrane"),
-                QStringLiteral("user"), account});
-    tool.waitForFinished(kStartMs);
-    return QString::fromUtf8(tool.readAllStandardOutput());
+               {verb, QStringLiteral("server"), QStringLiteral("Kestrane"), QStringLiteral("user"),
+                account});
+    const bool ran = tool.waitForFinished(kStartMs) && tool.exitCode() == 0;
+    if (out)
+        *out = QString::fromUtf8(tool.readAllStandardOutput());
+    return ran;
+}
+
+QString TestKeyring::Lookup(const QString& account) const {
+    QString password;
+    SecretTool(QStringLiteral("lookup"), account, &password);
+    return password;
 }
 
 bool TestKeyring::Clear(const QString& account) const {
-    QProcess tool;
-    tool.setProcessEnvironment(Environment());
-    tool.start(QStringLiteral("secret-tool"),
-               {QStringLiteral("clear"), QStringLiteral("server"), QStringLiteral("Kestrane"),
-                QStringLiteral("user"), account});
-    return tool.waitForFinished(kStartMs) && tool.exitCode() == 0;
+    return SecretTool(QStringLiteral("clear"), account, nullptr);
 }

@@ -32,4 +32,5 @@ private:
     QString m_address;
 
     QProcessEnvironment Environment() const;
+    bool SecretTool(const QString& verb, const QString& account, QString* out) const;
 };
