@@ -136,6 +136,7 @@ void EnvoiFrm::ConnectCommands() {
     onMenu("MenuF2", &EnvoiFrm::close);
     onMenu("MenuL0", [this] { RemoveItems(false); });
     onMenu("MenuL1", &EnvoiFrm::ConfirmClearList);
+    onMenu("MenuL8", [this] { CopyAddresses(true); }); // the button's, for the keyboard
     for (int mode = 0; mode < 4; ++mode)
         connect(m_actions[QStringLiteral("MenuL%1").arg(mode + 3)], &QAction::triggered, this,
                 [this, mode] { MoveItem(mode); });
