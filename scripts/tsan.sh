@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 build=build/tsan
 tests=(tst_ftpsession tst_ftpfacades tst_datasafety tst_uploadrun tst_siteread tst_sitebrowser
-       tst_fileops tst_browserfiles tst_updatecheck tst_update tst_secureftp tst_sftp tst_testconnect)
+       tst_fileops tst_browserfiles tst_updatecheck tst_update tst_secureftp tst_sftp tst_testconnect
+       tst_passwords)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRANE_TSAN=ON >/dev/null
 cmake --build "$build" --target "${tests[@]}"
 # The tests start their servers with fork(): allowed here, the children only exec.
