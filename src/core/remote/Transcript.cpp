@@ -105,9 +105,11 @@ void AppendToTraceFile(const QString& account, const QStringList& lines) {
     QByteArray bytes;
     {
         QFile old(path);
-        if (old.exists() && !old.open(QIODevice::ReadOnly))
-            return; // what cannot be read is not replaced
-        bytes = old.readAll();
+        if (old.exists()) {
+            if (!old.open(QIODevice::ReadOnly))
+                return; // what cannot be read is not replaced
+            bytes = old.readAll();
+        }
     }
     QByteArray added = (QStringLiteral("--- ") + LogTimestamp(QDateTime::currentDateTime()) +
                         QLatin1Char(' ') + account + QLatin1Char('\n'))
