@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QTranslator>
 #include <csignal>
+#include <cstdio>
 #include <curl/curl.h>
 
 namespace {
@@ -59,6 +60,15 @@ int main(int argc, char* argv[]) {
         return status;
     }
 
+    // Without a display Qt would abort with its own English words.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("kestrane : aucun affichage n'est disponible pour ouvrir la fenêtre.\n"
+                   "Sans fenêtre, voyez « kestrane --aide ».\n",
+                   stderr);
+        curl_global_cleanup();
+        return kestrane::kExitUsage;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrane"));
     // The desktop matches the windows with the launcher entry (and its icon) by this name.

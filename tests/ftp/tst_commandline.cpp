@@ -200,6 +200,9 @@ private slots:
         QTest::addColumn<QString>("told");
         const QString file = m_local.filePath(u"a.txt"_s);
         QTest::newRow("help") << QStringList{u"--aide"_s} << QString() << 0 << QString();
+        // No option: the window, which needs a display.
+        QTest::newRow("window without a display")
+            << QStringList{file} << QString() << 2 << u"aucun affichage n'est disponible"_s;
         QTest::newRow("bad option") << QStringList{u"--envoyez"_s, file} << QString() << 2
                                     << u"Option inconnue : --envoyez"_s;
         QTest::newRow("no profile")
