@@ -266,9 +266,9 @@ private slots:
         QCOMPARE(ReadSetting(u"Profil standard"_s, u"Protocole"_s), u"FTP"_s);
     }
 
-    // The private key's rows show for SFTP only; a key lets the connection test start without
-    // a password, and the key and its passphrase are kept with the profile (the passphrase
-    // scrambled, as the password is).
+    // The private key's rows show for SFTP only; the connection test needs a server and a login
+    // (a password left empty is asked when it starts), and the key and its passphrase are kept
+    // with the profile (the passphrase scrambled, as the password is).
     void privateKeyForSftp() {
         WriteSetting(u"Profil standard"_s, u"Password"_s, QString());
         EnvoiFrm window;
@@ -282,11 +282,9 @@ private slots:
             QTest::keyClick(protocols, Qt::Key_End);
             QVERIFY(key->isVisible() && passphrase->isVisible());
             editor->findChild<QComboBox*>(u"ServeurCb"_s)->setEditText(u"sftp.exemple.fr"_s);
-            Box(*editor, 1)->setText(u"moi"_s);
-            QVERIFY(!test->isEnabled()); // neither a password nor a key yet
+            QVERIFY(test->isEnabled()); // a server and a login, no password
             key->setFocus();
             QTest::keyClicks(key, u"/home/moi/.ssh/id_ed25519"_s);
-            QVERIFY(test->isEnabled());
             passphrase->setFocus();
             QTest::keyClicks(passphrase, u"une phrase"_s);
             editor->findChild<QPushButton*>(u"Bouton0"_s)->click();

@@ -10,6 +10,7 @@
 #include "profiles/MotDePasseFrm.h"
 #include "profiles/Parametrage.h"
 #include "profiles/ProfileStore.h"
+#include "profiles/TestConnect.h"
 #include "secrets/PasswordVault.h"
 #include "secrets/SessionPasswords.h"
 #include "send/EnvoiFrm.h"
@@ -210,6 +211,24 @@ private slots:
         QVERIFY(asked);
         QVERIFY(offeredTicked);
         QTRY_COMPARE_WITH_TIMEOUT(m_keyring.Lookup(account), m_server.Password(), 10000);
+    }
+
+    // The editor's connection test for a profile that keeps no password asks it, as a
+    // connection does, and remembers it for this run.
+    void editorTestAsksAMissingPassword() {
+        UseServerWithoutPassword();
+        Parametrage editor;
+        editor.Fill(StandardProfile());
+        editor.show();
+        auto* test = editor.findChild<QPushButton*>(u"Bouton2"_s);
+        QVERIFY(test->isEnabled());
+        bool asked = false;
+        AnswerPassword(m_server.Password(), false, &asked);
+        QTest::mouseClick(test, Qt::LeftButton);
+        QTRY_VERIFY(asked);
+        QTRY_COMPARE(SessionPassword(AccountKey(StandardProfile())), m_server.Password());
+        QTRY_VERIFY(qobject_cast<TestConnect*>(QApplication::activeModalWidget()));
+        QApplication::activeModalWidget()->close();
     }
 };
 

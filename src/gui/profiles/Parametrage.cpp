@@ -1,5 +1,6 @@
 #include "profiles/Parametrage.h"
 
+#include "profiles/MotDePasseFrm.h"
 #include "profiles/TestConnect.h"
 #include "remote/RemoteNames.h"
 #include "secrets/SessionPasswords.h"
@@ -82,10 +83,22 @@ Parametrage::Parametrage(QWidget* parent)
     });
     connect(m_ui->Bouton1, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ui->Bouton3, &QPushButton::clicked, this, [this] {
-        // The fields as typed, saved or not.
+        WithTypedSettings([this](const RemoteSettings& settings) { CountSite(settings); });
+    });
+    connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
+        WithTypedSettings([this](const RemoteSettings& settings) {
+            OpenWindow(new TestConnect(settings, this), this);
+        });
+    });
+    ConnectFieldHelp();
+}
+
+// The site's count, with the fields as typed, saved or not.
+void Parametrage::CountSite(const RemoteSettings& settings) {
+    {
         const ProfileEditorFields typed = Fields();
         StatSite::Opening opening;
-        opening.settings = TypedSettings(typed);
+        opening.settings = settings;
         const QString subdomain = typed.subdomain.trimmed();
         opening.accountLabel =
             (subdomain.isEmpty() ? QString()
@@ -94,12 +107,30 @@ Parametrage::Parametrage(QWidget* parent)
         opening.wholeSite = true;
         opening.subdomain = subdomain;
         OpenWindow(new StatSite(std::move(opening), this), this);
-    });
-    connect(m_ui->Bouton2, &QPushButton::clicked, this, [this] {
-        const ProfileEditorFields typed = Fields();
-        OpenWindow(new TestConnect(TypedSettings(typed), this), this);
-    });
+    }
+}
 
+void Parametrage::WithTypedSettings(const std::function<void(const RemoteSettings&)>& go) {
+    RemoteSettings settings = TypedSettings(Fields());
+    const bool key = settings.protocol == RemoteProtocol::Sftp && !settings.keyFile.isEmpty();
+    if (!settings.password.isEmpty() || key) {
+        go(settings);
+        return;
+    }
+    // A profile that keeps no password: asked, as a connection would, for this run.
+    const ConnectionProfile account = TypedAccount();
+    OpenWindow(new MotDePasseFrm(AccountLabel(account), false, false, this), this,
+               std::function<void(MotDePasseFrm&, int)>(
+                   [account, settings, go](MotDePasseFrm& asked, int result) mutable {
+                       if (result != QDialog::Accepted)
+                           return;
+                       RememberForSession(AccountKey(account), asked.Password());
+                       settings.password = asked.Password();
+                       go(settings);
+                   }));
+}
+
+void Parametrage::ConnectFieldHelp() {
     // The fields whose focus changes matter. The server box is an editable drop-down: the
     // focus is the drop-down's, not its line's.
     const auto help = [](QLabel* label, const QString& text) {
@@ -151,6 +182,10 @@ void Parametrage::Fill(const ConnectionProfile& profile) {
     // of the editor, or saving would put it in the file.
     m_heldPassword = profile.password;
     m_ui->TrousseauChk->setChecked(profile.keyring);
+    // The keyring's password is never shown here, not even as stars: said instead.
+    m_ui->Txt2->setPlaceholderText(profile.keyring && profile.password.isEmpty()
+                                       ? QStringLiteral("gardé dans le trousseau du système")
+                                       : QString());
     m_ui->CleTxt->setText(profile.keyFile);
     m_ui->PhraseTxt->setText(profile.keyPassphrase);
     m_ui->Txt3->setText(profile.subdomain);
@@ -281,14 +316,9 @@ ConnectionProfile Parametrage::TypedAccount() const {
 }
 
 void Parametrage::TestBoutonConnexion() {
-    // A private key logs in without a password; so does a password this run already has for
-    // the account (from the keyring, or asked). Without one, neither the test nor the count
-    // can log in.
-    const bool key =
-        Protocol() == RemoteProtocol::Sftp && !TrimBlanks(m_ui->CleTxt->text()).isEmpty();
-    const bool password = !TrimBlanks(m_ui->Txt2->text()).isEmpty() ||
-                          !SessionPassword(AccountKey(TypedAccount())).isEmpty();
-    const bool complete = !TrimBlanks(m_ui->Txt1->text()).isEmpty() && (key || password) &&
+    // A password left empty is asked when the test or the count starts, as a connection asks
+    // it: a server and a login are enough.
+    const bool complete = !TrimBlanks(m_ui->Txt1->text()).isEmpty() &&
                           !TrimBlanks(m_ui->ServeurCb->currentText()).isEmpty();
     m_ui->Bouton2->setEnabled(complete);
     m_ui->Bouton3->setEnabled(complete);

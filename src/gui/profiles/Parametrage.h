@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <functional>
 #include <memory>
 
 class QStyle;
@@ -49,6 +50,11 @@ private:
     RemoteSettings TypedSettings(const ProfileEditorFields& typed) const;
     // The account the fields name, for the password this run may have for it.
     ConnectionProfile TypedAccount() const;
+    // Runs `go` with the typed settings once they have a password (or a key): asked when the
+    // fields and this run have none.
+    void WithTypedSettings(const std::function<void(const RemoteSettings&)>& go);
+    void CountSite(const RemoteSettings& settings);
+    void ConnectFieldHelp();
     QWidget* FieldOf(QWidget* widget) const;
     void InitPWTxt();
     void InitFuseauCb(bool on, int offset);

@@ -18,13 +18,14 @@ namespace {
 
 const QString kTitle = QStringLiteral("Trousseau du système");
 
-void TellNoKeyring(QWidget* window) {
+// Said once per run; `consequence` tells what became of the password at hand, if any.
+void TellNoKeyring(QWidget* window, const QString& consequence = {}) {
     if (PasswordVault::FirstTimeWithoutKeyring())
         CenteredMessageBox(window,
                            QStringLiteral("Aucun trousseau du système n'est disponible sur ce "
                                           "bureau : Kestrane ne peut pas y garder ni y lire de "
-                                          "mot de passe. Un mot de passe enregistré reste dans "
-                                          "le fichier des réglages, brouillé."),
+                                          "mot de passe.") +
+                               (consequence.isEmpty() ? QString() : u' ' + consequence),
                            MsgStyle::kInformation, kTitle);
 }
 
@@ -43,9 +44,11 @@ void Ask(QWidget* window, const ConnectionProfile& profile, bool offer, bool tic
                        if (result != QDialog::Accepted)
                            return;
                        RememberForSession(AccountKey(profile), asked.Password());
+                       // What the keyring says comes before the connection's windows.
                        if (asked.KeepInKeyring())
-                           KeepInKeyring(window, profile.name, profile, asked.Password());
-                       go();
+                           KeepInKeyring(window, profile.name, profile, asked.Password(), go);
+                       else
+                           go();
                    }));
 }
 
@@ -141,13 +144,21 @@ void KeepInKeyring(QWidget* window, const QString& profileName, const Connection
                     WriteSetting(profileName, QStringLiteral("Trousseau"), QString());
                 if (current)
                     current->keyring = false;
+                // Where the password is now: still in the file (from the editor), or nowhere
+                // (typed when asked).
+                const QString kept =
+                    ReadSetting(profileName, QStringLiteral("Password")).isEmpty()
+                        ? QStringLiteral("Le mot de passe sera demandé à chaque lancement de "
+                                         "Kestrane.")
+                        : QStringLiteral("Le mot de passe reste dans le fichier des réglages, "
+                                         "brouillé.");
                 if (alive && outcome == PasswordVault::Outcome::NoKeyring)
-                    TellNoKeyring(alive);
+                    TellNoKeyring(alive, kept);
                 else if (alive)
                     CenteredMessageBox(alive,
                                        QStringLiteral("Le trousseau du système n'a pas gardé le "
                                                       "mot de passe :\n\n") +
-                                           error,
+                                           error + QStringLiteral("\n\n") + kept,
                                        MsgStyle::kExclamation, kTitle);
             }
             if (done)
