@@ -83,7 +83,7 @@ CliRequest ParseCommandLine(const QStringList& arguments) {
 QString CliHelpText() {
     return QStringLiteral(
         "Utilisation :\n"
-        "  kestrane [FICHIER]                      ouvre la fenêtre (avec ce fichier)\n"
+        "  kestrane [FICHIER...]                   ouvre la fenêtre (avec ces fichiers)\n"
         "  kestrane --profil NOM --envoyer CHEMIN... [--dossier /distant]\n"
         "                                          envoie des fichiers et des dossiers\n"
         "  kestrane --profil NOM --synchroniser LOCAL DISTANT [--supprimer] [--simulation]\n"
