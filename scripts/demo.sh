@@ -10,14 +10,8 @@ build=build/release
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTRANE_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build"
 
-demo=$(mktemp -d /tmp/kestrane-demo-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$demo"
-}
-trap cleanup EXIT
 source scripts/lib/demo-servers.sh
+begin_demo demo
 start_demo_servers "$demo"
 
 echo "Site de démonstration : ftp://127.0.0.1:$ftp_port (demo/demo), http://localhost:$http_port"

@@ -17,15 +17,9 @@ command -v optipng >/dev/null || {
 }
 cmake --build "$build" --target kestrane_screenshots
 
-demo=$(mktemp -d /tmp/kestrane-shots-XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    rm -rf "$demo"
-}
-trap cleanup EXIT
 source scripts/lib/x-display.sh
 source scripts/lib/demo-servers.sh
+begin_demo shots
 start_x_display
 # 250 kB/s on each data connection: the files below take many seconds each, beyond what the
 # network buffers hold at once.

@@ -2,6 +2,13 @@
 # addresses open), and a data folder whose ready profile "Démo" points at it. The caller's $pids
 # gets the servers, for the caller to stop.
 
+# begin_demo NAME: a fresh folder in $demo; it and the servers in $pids go when the script ends.
+begin_demo() {
+    demo=$(mktemp -d "/tmp/kestrane-$1-XXXXXX")
+    pids=()
+    trap 'for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; rm -rf "$demo"' EXIT
+}
+
 # Waits for a line matching $2 in file $1 and prints its last number.
 wait_for_port() {
     for _ in $(seq 1 100); do
