@@ -230,6 +230,32 @@ private slots:
         QTRY_VERIFY(qobject_cast<TestConnect*>(QApplication::activeModalWidget()));
         QApplication::activeModalWidget()->close();
     }
+
+    // The command line, run as a script runs it (no display), reads the keyring's password.
+    void commandLineReadsTheKeyring() {
+        if (!m_keyringProblem.isEmpty())
+            QSKIP(qPrintable(m_keyringProblem));
+        const QString target = UseServerWithoutPassword();
+        WriteSetting(kSection, u"Trousseau"_s, u"-1"_s);
+        bool stored = false;
+        PasswordVault::Write(AccountKey(StandardProfile()), m_server.Password(), this,
+                             [&](PasswordVault::Outcome outcome, const QString&, const QString&) {
+                                 stored = outcome == PasswordVault::Outcome::Done;
+                             });
+        QTRY_VERIFY(stored);
+        const QString file = m_local.filePath(u"script.txt"_s);
+        WriteFileBytes(file, "script");
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"DISPLAY"_s);
+        environment.remove(u"QT_QPA_PLATFORM"_s);
+        program.setProcessEnvironment(environment); // the keyring's bus included
+        program.start(QStringLiteral(KESTRANE_BINARY),
+                      {u"--profil"_s, kSection, u"--envoyer"_s, file});
+        QVERIFY(program.waitForFinished(30000));
+        QVERIFY2(program.exitCode() == 0, program.readAllStandardError().constData());
+        QCOMPARE(FileBytes(target + u"/script.txt"_s), QByteArray("script"));
+    }
 };
 
 int main(int argc, char* argv[]) {

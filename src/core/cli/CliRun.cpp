@@ -16,7 +16,6 @@
 #include "text/PathHelpers.h"
 
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QTextStream>
 #include <QTimer>
@@ -74,9 +73,10 @@ int FetchPassword(const ConnectionProfile& profile) {
                                  "sans fenêtre ne peut pas le demander.")
                       .arg(profile.name);
     if (need == PasswordNeed::FromKeyring) {
-        QEventLoop loop; // no window waits here: a script's run has nothing else to do
+        // Waited for in the application's loop, as every task of the command line is.
+        QObject context;
         PasswordVault::Read(
-            AccountKey(profile), &loop,
+            AccountKey(profile), &context,
             [&](PasswordVault::Outcome outcome, const QString& password, const QString& error) {
                 if (outcome == PasswordVault::Outcome::Done && !password.isEmpty())
                     RememberForSession(AccountKey(profile), password);
@@ -91,14 +91,14 @@ int FetchPassword(const ConnectionProfile& profile) {
                     why = QStringLiteral("Le trousseau du système n'a pas le mot de passe du "
                                          "profil « %1 ».")
                               .arg(profile.name);
-                loop.quit();
+                QCoreApplication::exit(0);
             });
         // A locked keyring may wait for a person who is not there.
-        QTimer::singleShot(kKeyringWaitMs, &loop, [&] {
+        QTimer::singleShot(kKeyringWaitMs, &context, [&] {
             why = QStringLiteral("Le trousseau du système n'a pas répondu (verrouillé ?).");
-            loop.quit();
+            QCoreApplication::exit(0);
         });
-        loop.exec();
+        QCoreApplication::exec();
         if (NeedOf(profile) == PasswordNeed::Ready)
             return kExitOk;
     }
