@@ -82,6 +82,17 @@ private:
         return m_server.RootPath() + folder;
     }
 
+    // Stores a password in the keyring through the program's own way there; true once stored.
+    bool PutInKeyring(const QString& account, const QString& password) {
+        const auto stored = std::make_shared<bool>(false); // the answer may come after a timeout
+        PasswordVault::Write(
+            account, password, this,
+            [stored](PasswordVault::Outcome outcome, const QString&, const QString&) {
+                *stored = outcome == PasswordVault::Outcome::Done;
+            });
+        return QTest::qWaitFor([&] { return *stored; }, 5000);
+    }
+
     // Puts a file on the list and presses "Envoyer"; true once it is on the server.
     bool SendOne(EnvoiFrm& window, const QString& target, const QString& name) {
         const QString path = m_local.filePath(name);
@@ -187,12 +198,7 @@ private slots:
         const QString target = UseServerWithoutPassword();
         WriteSetting(kSection, u"Trousseau"_s, u"-1"_s);
         const QString account = AccountKey(StandardProfile());
-        bool stored = false;
-        PasswordVault::Write(account, u"ancien mot de passe"_s, this,
-                             [&](PasswordVault::Outcome outcome, const QString&, const QString&) {
-                                 stored = outcome == PasswordVault::Outcome::Done;
-                             });
-        QTRY_VERIFY(stored);
+        QVERIFY(PutInKeyring(account, u"ancien mot de passe"_s));
         MessageBoxHook hook;
         EnvoiFrm window;
         window.show();
@@ -237,12 +243,7 @@ private slots:
             QSKIP(qPrintable(m_keyringProblem));
         const QString target = UseServerWithoutPassword();
         WriteSetting(kSection, u"Trousseau"_s, u"-1"_s);
-        bool stored = false;
-        PasswordVault::Write(AccountKey(StandardProfile()), m_server.Password(), this,
-                             [&](PasswordVault::Outcome outcome, const QString&, const QString&) {
-                                 stored = outcome == PasswordVault::Outcome::Done;
-                             });
-        QTRY_VERIFY(stored);
+        QVERIFY(PutInKeyring(AccountKey(StandardProfile()), m_server.Password()));
         const QString file = m_local.filePath(u"script.txt"_s);
         WriteFileBytes(file, "script");
         QProcess program;

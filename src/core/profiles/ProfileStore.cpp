@@ -46,6 +46,16 @@ void WriteFields(SettingsBatch& batch, const ConnectionProfile& profile) {
 
 } // namespace
 
+void StoreKeyringHolds(const QString& name, bool holds) {
+    if (!ListProfileNames().contains(name))
+        return;
+    WriteSettings([&](SettingsBatch& batch) {
+        if (holds)
+            batch.WriteQuoted(name, Key("Password"), QString());
+        batch.Write(name, Key("Trousseau"), holds ? QStringLiteral("-1") : QString());
+    });
+}
+
 void StoreSiteFolder(const ConnectionProfile& profile) {
     WriteSettings([&](SettingsBatch& batch) {
         batch.Write(profile.name, Key("SDomain"), profile.subdomain);

@@ -30,6 +30,10 @@ void RenameStoredProfile(const QString& oldName, const ConnectionProfile& rename
 void DeleteStoredProfile(const QString& name);
 // Stores a new destination folder in the profile's section (and in the profile).
 void StoreDestination(ConnectionProfile& profile, const QString& destination);
+// After the keyring answered for the profile's password: when it holds it, the section gives
+// its password up and says the keyring has it; otherwise it keeps its password and no longer
+// says so. Nothing is written for a profile that is gone (renamed or deleted meanwhile).
+void StoreKeyringHolds(const QString& name, bool holds);
 // Writes the subdomain, the public address and the destination alone: a window holding a copy
 // of the profile leaves the rest of the section (its password, its keyring) as it is now.
 void StoreSiteFolder(const ConnectionProfile& profile);

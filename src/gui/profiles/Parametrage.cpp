@@ -95,19 +95,16 @@ Parametrage::Parametrage(QWidget* parent)
 
 // The site's count, with the fields as typed, saved or not.
 void Parametrage::CountSite(const RemoteSettings& settings) {
-    {
-        const ProfileEditorFields typed = Fields();
-        StatSite::Opening opening;
-        opening.settings = settings;
-        const QString subdomain = typed.subdomain.trimmed();
-        opening.accountLabel =
-            (subdomain.isEmpty() ? QString()
-                                 : QLatin1Char('[') + subdomain + QStringLiteral("] ")) +
-            typed.login.trimmed() + QLatin1Char('@') + opening.settings.host;
-        opening.wholeSite = true;
-        opening.subdomain = subdomain;
-        OpenWindow(new StatSite(std::move(opening), this), this);
-    }
+    const ProfileEditorFields typed = Fields();
+    StatSite::Opening opening;
+    opening.settings = settings;
+    const QString subdomain = typed.subdomain.trimmed();
+    opening.accountLabel =
+        (subdomain.isEmpty() ? QString() : QLatin1Char('[') + subdomain + QStringLiteral("] ")) +
+        typed.login.trimmed() + QLatin1Char('@') + opening.settings.host;
+    opening.wholeSite = true;
+    opening.subdomain = subdomain;
+    OpenWindow(new StatSite(std::move(opening), this), this);
 }
 
 void Parametrage::WithTypedSettings(const std::function<void(const RemoteSettings&)>& go) {

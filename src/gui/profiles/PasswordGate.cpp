@@ -122,28 +122,17 @@ void KeepInKeyring(QWidget* window, const QString& profileName, const Connection
             // The profile in memory follows the file, so that a later save keeps this.
             ConnectionProfile* current =
                 CurrentProfile().name == profileName ? &CurrentProfile() : nullptr;
-            if (outcome == PasswordVault::Outcome::Done) {
-                // Only now that the keyring holds it does the file let it go, and only from a
-                // profile that is still there (not renamed or deleted meanwhile).
-                RememberForSession(AccountKey(profile), password);
-                if (!ListProfileNames().contains(profileName)) {
-                    if (done)
-                        done();
-                    return;
-                }
-                WriteSettings([&](SettingsBatch& batch) {
-                    batch.WriteQuoted(profileName, QStringLiteral("Password"), QString());
-                    batch.Write(profileName, QStringLiteral("Trousseau"), QStringLiteral("-1"));
-                });
-                if (current) {
+            // Only now that the keyring holds it does the file let it go.
+            const bool holds = outcome == PasswordVault::Outcome::Done;
+            StoreKeyringHolds(profileName, holds);
+            if (current) {
+                current->keyring = holds;
+                if (holds)
                     current->password.clear();
-                    current->keyring = true;
-                }
+            }
+            if (holds) {
+                RememberForSession(AccountKey(profile), password);
             } else {
-                if (ListProfileNames().contains(profileName))
-                    WriteSetting(profileName, QStringLiteral("Trousseau"), QString());
-                if (current)
-                    current->keyring = false;
                 // Where the password is now: still in the file (from the editor), or nowhere
                 // (typed when asked).
                 const QString kept =
