@@ -12,16 +12,19 @@ start_x_display() {
     [[ -n $display ]] || { echo "no free X display" >&2; return 1; }
     Xvfb "$display" -screen 0 "${XVFB_SCREEN:-1280x1024x24}" -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
-    for _ in $(seq 1 100); do
+    for _ in $(seq 1 600); do
         [[ -e /tmp/.X11-unix/X${display#:} ]] && break
         sleep 0.05
     done
     DISPLAY=$display openbox >/dev/null 2>&1 &
     pids+=($!)
-    # The window manager is ready once it has claimed its selection.
-    for _ in $(seq 1 100); do
+    # The window manager is ready once it has claimed its selection; on a busy machine that
+    # may take seconds. Without it, the window tests would fail for a reason of their own.
+    for _ in $(seq 1 600); do
         DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
             return 0
         sleep 0.05
     done
+    echo "the window manager did not start on $display" >&2
+    return 1
 }
