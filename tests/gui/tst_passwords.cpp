@@ -241,6 +241,10 @@ private slots:
     void commandLineReadsTheKeyring() {
         if (!m_keyringProblem.isEmpty())
             QSKIP(qPrintable(m_keyringProblem));
+        // Under ThreadSanitizer the program's D-Bus and GLib threads, in libraries not built
+        // for it, would be reported in its place.
+        if (qEnvironmentVariableIsSet("TSAN_OPTIONS"))
+            QSKIP("the keyring's libraries are not built for ThreadSanitizer");
         const QString target = UseServerWithoutPassword();
         WriteSetting(kSection, u"Trousseau"_s, u"-1"_s);
         QVERIFY(PutInKeyring(AccountKey(StandardProfile()), m_server.Password()));
